@@ -1,0 +1,115 @@
+// The Convert action, step by step.
+#include "convert/driver.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "convert/job.h"
+#include "convert/library.h"
+#include "palmdoc/palmdoc.h"
+
+namespace {
+
+// The driver's own state: the interface of the conversion that is running,
+// so that the RTF reader's fatal handler can show its message there.
+struct DriverState {
+  ConverterUi* ui = nullptr;
+};
+DriverState driver;
+
+constexpr const char* kInvalidName = "Invalid input filename";
+constexpr const char* kUnknownType = "Unknown file type";
+
+// The bare patterns of the file dialog; a conversion of one is refused.
+constexpr const char* kBarePatterns[] = {"*.rtf", "*.html", "*.htm", "*.pdf", "*.txt"};
+
+bool isBarePattern(const std::string& name) {
+  for (const char* p : kBarePatterns) {
+    if (name == p) return true;
+  }
+  return false;
+}
+
+std::string formatKb(const std::string& path) {
+  char buf[64];
+  std::snprintf(buf, sizeof buf, "%.1f", fileSizeKb(path.c_str()));
+  return buf;
+}
+
+}  // namespace
+
+void runConversion(ConverterUi& ui) {
+  driver.ui = &ui;
+  DialogFields& f = ui.fields();
+
+  if (const char* msg = checkLibraryDirectory()) {
+    ui.showMessage(msg);
+    return;
+  }
+
+  ui.readFields();
+  const char* titleOverride = f.title.empty() ? nullptr : f.title.c_str();
+  deriveJobNames(f.inputName.c_str(), nullptr, titleOverride);
+  ConversionJob& job = conversionJob();
+  f.outputName = job.outputPath;
+  f.title = job.title;
+
+  if (f.inputName.empty() || isBarePattern(f.inputName)) {
+    ui.showMessage(kInvalidName);
+    ui.refreshFields();
+    return;
+  }
+
+  bool removeTempText = true;
+  const char* msg = nullptr;
+  if (job.fileType == "txt") {
+    // Plain text is its own temporary text: the writer reads the input itself.
+    removeTempText = false;
+    job.tempTextPath = job.inputPath;
+  } else {
+    msg = kUnknownType;
+  }
+  if (msg != nullptr) {
+    ui.showMessage(msg);
+    return;
+  }
+
+  if (const char* err = writePalmDoc(job.tempTextPath.c_str(), job.outputPath.c_str(),
+                                     job.title.c_str(), true)) {
+    ui.showMessage(err);
+    return;
+  }
+
+  ConversionResults results;
+  results.inputPath = job.inputPath;
+  results.inputSize = formatKb(job.inputPath);
+  results.tempTextPath = job.tempTextPath;
+  results.tempTextSize = formatKb(job.tempTextPath);
+  results.outputPath = job.outputPath;
+  results.outputSize = formatKb(job.outputPath);
+  ui.showResults(results);
+
+  if (removeTempText) std::remove(job.tempTextPath.c_str());
+  ui.refreshFields();
+}
+
+double fileSizeKb(const char* path) {
+  if (path == nullptr || *path == '\0') return 0.0;
+  struct stat st;
+  if (stat(path, &st) != 0 || !S_ISREG(st.st_mode) || access(path, R_OK) != 0) return 0.0;
+  return static_cast<double>(st.st_size) / 1024.0;
+}
+
+void reportFatalAndExit(const char* message) {
+  if (driver.ui != nullptr) {
+    driver.ui->showMessage(message);
+  } else {
+    std::fprintf(stderr, "%s\n", message);
+  }
+  std::exit(1);
+}

@@ -1,0 +1,69 @@
+// Deriving the names of a conversion from the input name.
+#include "convert/job.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cctype>
+#include <cerrno>
+#include <cstdlib>
+#include <vector>
+
+ConversionJob& conversionJob() {
+  static ConversionJob job;
+  return job;
+}
+
+void deriveJobNames(const char* inputName, const char* installDir, const char* titleOverride) {
+  if (inputName == nullptr || *inputName == '\0') return;
+  ConversionJob& job = conversionJob();
+  job = ConversionJob{};
+  job.inputPath = inputName;
+  job.outputPath = inputName;
+  job.tempTextPath = inputName;
+
+  // The extension is whatever follows the last dot, even a dot inside a
+  // directory name ("release1.2/README" has the type "2/readme").
+  const std::size_t dot = job.outputPath.rfind('.');
+  if (dot != std::string::npos) {
+    for (std::size_t i = dot + 1; i < job.outputPath.size(); ++i) {
+      job.fileType += static_cast<char>(std::tolower(static_cast<unsigned char>(job.outputPath[i])));
+    }
+    job.outputPath.resize(dot);
+    job.tempTextPath.resize(dot);
+  }
+  job.outputPath += ".pdb";
+  job.tempTextPath += ".txt";
+
+  const std::size_t sep = job.outputPath.find_last_of("/\\:");
+  std::string base = sep == std::string::npos ? job.outputPath : job.outputPath.substr(sep + 1);
+  if (installDir != nullptr && *installDir != '\0') job.outputPath = std::string(installDir) + base;
+
+  const std::size_t baseDot = base.rfind('.');
+  if (baseDot != std::string::npos) base.resize(baseDot);
+  job.title = titleOverride != nullptr && *titleOverride != '\0' ? titleOverride : base;
+  if (job.title.size() > kMaxTitleLength) job.title.resize(kMaxTitleLength);
+}
+
+void claimTempTextName(ConversionJob& job) {
+  int fd = open(job.tempTextPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+  if (fd >= 0) {
+    close(fd);
+    return;
+  }
+  if (errno != EEXIST) return;  // the converter reports what is wrong when it opens the file
+  std::string stem = job.tempTextPath;
+  if (stem.size() >= 4 && stem.compare(stem.size() - 4, 4, ".txt") == 0) stem.resize(stem.size() - 4);
+  const std::string pattern = stem + "-XXXXXX.txt";
+  std::vector<char> name(pattern.begin(), pattern.end());
+  name.push_back('\0');
+  fd = mkstemps(name.data(), 4);
+  if (fd < 0) return;
+  // mkstemps creates the file for its owner only; give it the usual mode.
+  const mode_t mask = umask(0);
+  umask(mask);
+  fchmod(fd, 0666 & ~mask);
+  close(fd);
+  job.tempTextPath = name.data();
+}

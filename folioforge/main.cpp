@@ -1,0 +1,116 @@
+// folioforge: converts RTF, HTML, PDF and plain-text files into PalmDOC
+// e-books. This is the headless command line; see --help.
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "convert/cli.h"
+
+#ifndef FOLIOFORGE_VERSION
+#define FOLIOFORGE_VERSION "0.0.0"
+#endif
+
+namespace {
+
+enum class Opt { kConvert, kTitle, kInstall, kHelp, kVersion };
+
+// One table drives both the parsing and the usage text.
+struct OptionDesc {
+  const char* name;
+  const char* arg;  // null when the option takes no value
+  Opt id;
+  const char* help;
+};
+
+constexpr OptionDesc kOptions[] = {
+    {"--convert", nullptr, Opt::kConvert, "convert each FILE without opening the dialog"},
+    {"--title", "TITLE", Opt::kTitle,
+     "database title (first 31 bytes); default: the file's base name"},
+    {"--install", nullptr, Opt::kInstall,
+     "write the book into the last HotSync user's Install directory and set the "
+     "user's install flag (not available yet in this build: the book goes beside "
+     "the input)"},
+    {"--help", nullptr, Opt::kHelp, "show this help and exit"},
+    {"--version", nullptr, Opt::kVersion, "show the version and exit"},
+};
+
+void usage(FILE* out) {
+  std::fprintf(out,
+               "Usage: folioforge --convert [--title TITLE] [--install] FILE...\n"
+               "Convert plain-text (.txt) files into PalmDOC e-books (.pdb) written beside\n"
+               "each input. (RTF, HTML and PDF input and the dialog are not built yet.)\n\n");
+  for (const OptionDesc& o : kOptions) {
+    std::string left = o.name;
+    if (o.arg != nullptr) left += std::string(" ") + o.arg;
+    std::fprintf(out, "  %-16s %s\n", left.c_str(), o.help);
+  }
+  std::fprintf(out,
+               "\nEach FILE converts as if typed into the dialog: the type comes from its\n"
+               "extension. Results are printed as three lines (input, temporary text, output\n"
+               "with sizes in KB); problems as one line \"folioforge: MESSAGE\" on standard error.\n"
+               "Data files are looked up in $RTFLIBDIR, or in the directory recorded by setup.\n\n"
+               "Exit status: 0 when every file converted, 1 when any failed, 2 on bad usage.\n");
+}
+
+const OptionDesc* findOption(const char* arg) {
+  for (const OptionDesc& o : kOptions) {
+    if (std::strcmp(arg, o.name) == 0) return &o;
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  CliSettings settings;
+  bool convert = false;
+  bool optionsDone = false;
+  for (int i = 1; i < argc; ++i) {
+    const char* arg = argv[i];
+    if (!optionsDone && std::strcmp(arg, "--") == 0) {
+      optionsDone = true;
+      continue;
+    }
+    if (optionsDone || arg[0] != '-' || arg[1] == '\0') {
+      settings.inputs.push_back(arg);
+      continue;
+    }
+    const OptionDesc* o = findOption(arg);
+    if (o == nullptr) {
+      std::fprintf(stderr, "folioforge: unknown option %s\n", arg);
+      usage(stderr);
+      return 2;
+    }
+    if (o->arg != nullptr && i + 1 >= argc) {
+      std::fprintf(stderr, "folioforge: option %s needs a value\n", arg);
+      return 2;
+    }
+    switch (o->id) {
+      case Opt::kConvert:
+        convert = true;
+        break;
+      case Opt::kTitle:
+        settings.title = argv[++i];
+        break;
+      case Opt::kInstall:
+        settings.install = true;
+        break;
+      case Opt::kHelp:
+        usage(stdout);
+        return 0;
+      case Opt::kVersion:
+        std::printf("folioforge %s\n", FOLIOFORGE_VERSION);
+        return 0;
+    }
+  }
+  if (!convert) {
+    std::fprintf(stderr, "folioforge: the dialog is not built yet; use --convert FILE...\n");
+    usage(stderr);
+    return 2;
+  }
+  if (settings.inputs.empty()) {
+    std::fprintf(stderr, "folioforge: --convert needs at least one FILE\n");
+    return 2;
+  }
+  return runHeadless("folioforge", settings);
+}
