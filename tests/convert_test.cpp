@@ -1,0 +1,351 @@
+// Tests of the conversion driver: job names, the library directory, the
+// Convert action on plain text, and the headless command line.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "convert/cli.h"
+#include "convert/driver.h"
+#include "convert/job.h"
+#include "convert/library.h"
+#include "platform/registry.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string readFile(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+void writeFile(const fs::path& p, const std::string& bytes) {
+  std::ofstream out(p, std::ios::binary);
+  out << bytes;
+}
+
+// A fresh directory for each test, with TAMSEL_HOME inside it so the
+// registry starts empty.
+class TempDir : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char tmpl[] = "/tmp/convert_test.XXXXXX";
+    ASSERT_NE(mkdtemp(tmpl), nullptr);
+    dir_ = tmpl;
+    setenv("TAMSEL_HOME", (dir_ / "home").c_str(), 1);
+    const char* lib = std::getenv("RTFLIBDIR");
+    savedLib_ = lib ? lib : "";
+  }
+  void TearDown() override {
+    setenv("RTFLIBDIR", savedLib_.c_str(), 1);
+    fs::remove_all(dir_);
+  }
+  fs::path dir_;
+  std::string savedLib_;
+};
+
+struct JobCase {
+  const char* input;
+  const char* installDir;
+  const char* title;
+  const char* fileType;
+  const char* outputPath;
+  const char* tempTextPath;
+  const char* expectTitle;
+};
+
+TEST(DeriveJobNames, Table) {
+  const std::string forty(40, 'x');
+  const std::string fortyName = "/books/" + forty + ".rtf";
+  const JobCase cases[] = {
+      {"D:\\Books\\My.Story.RTF", nullptr, nullptr, "rtf", "D:\\Books\\My.Story.pdb",
+       "D:\\Books\\My.Story.txt", "My.Story"},
+      {"notes", nullptr, nullptr, "", "notes.pdb", "notes.txt", "notes"},
+      {"D:\\release1.2\\README", nullptr, nullptr, "2\\readme", "D:\\release1.pdb",
+       "D:\\release1.txt", "release1"},
+      {"BOOK.TXT", nullptr, nullptr, "txt", "BOOK.pdb", "BOOK.txt", "BOOK"},
+      {"web/Report.Html", nullptr, nullptr, "html", "web/Report.pdb", "web/Report.txt", "Report"},
+      {fortyName.c_str(), nullptr, nullptr, "rtf", ("/books/" + forty + ".pdb").c_str(),
+       ("/books/" + forty + ".txt").c_str(), "xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx"},
+      {"/home/u/a.b/story.rtf", "/palm/User/Install/", nullptr, "rtf",
+       "/palm/User/Install/story.pdb", "/home/u/a.b/story.txt", "story"},
+      {"story.rtf", "", "My own title", "rtf", "story.pdb", "story.txt", "My own title"},
+      {"story.rtf", nullptr, "A title that is much longer than thirty-one", "rtf", "story.pdb",
+       "story.txt", "A title that is much longer tha"},
+      {"C:story", nullptr, nullptr, "", "C:story.pdb", "C:story.txt", "story"},
+  };
+  for (const JobCase& c : cases) {
+    SCOPED_TRACE(c.input);
+    deriveJobNames(c.input, c.installDir, c.title);
+    const ConversionJob& job = conversionJob();
+    EXPECT_EQ(job.inputPath, c.input);
+    EXPECT_EQ(job.fileType, c.fileType);
+    EXPECT_EQ(job.outputPath, c.outputPath);
+    EXPECT_EQ(job.tempTextPath, c.tempTextPath);
+    EXPECT_EQ(job.title, c.expectTitle);
+  }
+}
+
+TEST(DeriveJobNames, EmptyInputKeepsThePreviousJob) {
+  deriveJobNames("first.rtf", nullptr, nullptr);
+  deriveJobNames("", "/x/", "t");
+  deriveJobNames(nullptr, nullptr, nullptr);
+  EXPECT_EQ(conversionJob().outputPath, "first.pdb");
+  EXPECT_EQ(conversionJob().title, "first");
+}
+
+using LibraryDirectory = TempDir;
+
+TEST_F(LibraryDirectory, EnvironmentFirstThenRegistry) {
+  const fs::path lib = dir_ / "lib";
+  fs::create_directories(lib);
+  setenv("RTFLIBDIR", lib.c_str(), 1);
+  EXPECT_STREQ(checkLibraryDirectory(), "Installation files are missing. See the Install.txt file.");
+  writeFile(lib / "palm-map", "space 0x20\n");
+  EXPECT_EQ(checkLibraryDirectory(), nullptr);
+
+  // Unset, nothing recorded: the "not set" message.
+  unsetenv("RTFLIBDIR");
+  EXPECT_STREQ(checkLibraryDirectory(),
+               "RTFLIBDIR environment variable not set. See the Install.txt file.");
+
+  // An empty recorded value counts as not set.
+  platform::RegKey key = nullptr;
+  ASSERT_EQ(platform::regCreateKey("Software\\Tamsel", &key), platform::kRegOk);
+  ASSERT_EQ(platform::regSetValue(key, "Directory", platform::kRegSz,
+                                  reinterpret_cast<const unsigned char*>(""), 0),
+            platform::kRegOk);
+  EXPECT_STREQ(checkLibraryDirectory(),
+               "RTFLIBDIR environment variable not set. See the Install.txt file.");
+
+  // The directory as the setup program records it: without a terminating NUL.
+  const std::string value = lib.string();
+  ASSERT_EQ(platform::regSetValue(key, "Directory", platform::kRegSz,
+                                  reinterpret_cast<const unsigned char*>(value.data()),
+                                  static_cast<uint32_t>(value.size())),
+            platform::kRegOk);
+  platform::regCloseKey(key);
+  EXPECT_EQ(checkLibraryDirectory(), nullptr);
+  ASSERT_NE(std::getenv("RTFLIBDIR"), nullptr);
+  EXPECT_EQ(std::string(std::getenv("RTFLIBDIR")), value);
+}
+
+TEST_F(LibraryDirectory, OpenLibraryFileSearchOrder) {
+  const fs::path lib = dir_ / "lib";
+  const fs::path work = dir_ / "work";
+  fs::create_directories(lib);
+  fs::create_directories(work / "sub");
+  writeFile(lib / "ansi-gen", "from lib");
+  writeFile(lib / "D:palm-map", "drive");
+  writeFile(work / "ansi-gen", "from work");
+  fs::create_directories(work / "catalog");  // a directory is not a data file
+  writeFile(lib / "catalog", "lib catalog");
+  setenv("RTFLIBDIR", lib.c_str(), 1);
+  const fs::path old = fs::current_path();
+  fs::current_path(work);
+
+  auto contents = [](const char* name) -> std::string {
+    FILE* f = openLibraryFile(name, "r");
+    if (f == nullptr) return "<none>";
+    char buf[64] = {};
+    size_t n = std::fread(buf, 1, sizeof buf - 1, f);
+    std::fclose(f);
+    return std::string(buf, n);
+  };
+  EXPECT_EQ(contents("ansi-gen"), "from work");  // the name as given comes first
+  EXPECT_EQ(contents("catalog"), "lib catalog");
+  EXPECT_EQ(contents("D:palm-map"), "<none>");  // never looked for elsewhere
+  EXPECT_EQ(contents("missing"), "<none>");
+  fs::remove(work / "ansi-gen");
+  EXPECT_EQ(contents("ansi-gen"), "from lib");
+  unsetenv("RTFLIBDIR");
+  fs::current_path(work / "sub");
+  EXPECT_EQ(contents("ansi-gen"), "<none>");
+  fs::current_path(old);
+}
+
+using TempTextName = TempDir;
+
+TEST_F(TempTextName, AnExistingFileIsNeverTaken) {
+  ConversionJob job;
+  job.tempTextPath = (dir_ / "story.txt").string();
+  claimTempTextName(job);
+  EXPECT_EQ(job.tempTextPath, (dir_ / "story.txt").string());
+  EXPECT_TRUE(fs::exists(dir_ / "story.txt"));
+
+  writeFile(dir_ / "story.txt", "the user's own notes");
+  claimTempTextName(job);
+  EXPECT_NE(job.tempTextPath, (dir_ / "story.txt").string());
+  EXPECT_EQ(fs::path(job.tempTextPath).parent_path(), dir_);
+  EXPECT_EQ(fs::path(job.tempTextPath).extension(), ".txt");
+  EXPECT_TRUE(fs::exists(job.tempTextPath));
+  EXPECT_EQ(readFile(dir_ / "story.txt"), "the user's own notes");
+}
+
+// A user interface that records what the driver showed.
+class FakeUi : public ConverterUi {
+ public:
+  DialogFields& fields() override { return fields_; }
+  void readFields() override { ++reads; }
+  void refreshFields() override { ++refreshes; }
+  void showMessage(const char* text) override { messages.push_back(text); }
+  void showResults(const ConversionResults& r) override { results.push_back(r); }
+
+  DialogFields fields_;
+  int reads = 0;
+  int refreshes = 0;
+  std::vector<std::string> messages;
+  std::vector<ConversionResults> results;
+};
+
+class RunConversion : public TempDir {
+ protected:
+  void SetUp() override {
+    TempDir::SetUp();
+    setenv("RTFLIBDIR", TAMSEL_SOURCE_DIR "/data", 1);
+  }
+};
+
+TEST_F(RunConversion, PlainTextBecomesABook) {
+  const fs::path input = dir_ / "BOOK.TXT";
+  writeFile(input, std::string(1536, 'a'));
+  FakeUi ui;
+  ui.fields_.inputName = input.string();
+  runConversion(ui);
+  ASSERT_TRUE(ui.messages.empty()) << ui.messages[0];
+  ASSERT_EQ(ui.results.size(), 1u);
+  const ConversionResults& r = ui.results[0];
+  EXPECT_EQ(r.inputPath, input.string());
+  EXPECT_EQ(r.tempTextPath, input.string());  // the input is its own text
+  EXPECT_EQ(r.inputSize, "1.5");
+  EXPECT_EQ(r.tempTextSize, "1.5");
+  EXPECT_EQ(r.outputPath, (dir_ / "BOOK.pdb").string());
+  EXPECT_TRUE(fs::exists(input));  // plain text is never deleted
+  const std::string db = readFile(dir_ / "BOOK.pdb");
+  ASSERT_GE(db.size(), 32u);
+  EXPECT_EQ(db.substr(0, 5), std::string("BOOK\0", 5));
+  EXPECT_EQ(db.substr(60, 8), "TEXtREAd");
+  EXPECT_EQ(ui.fields_.outputName, (dir_ / "BOOK.pdb").string());
+  EXPECT_EQ(ui.fields_.title, "BOOK");
+  EXPECT_EQ(ui.reads, 1);
+  EXPECT_EQ(ui.refreshes, 1);
+}
+
+TEST_F(RunConversion, ATypedTitleIsUsedAndKept) {
+  writeFile(dir_ / "a.txt", "hello");
+  FakeUi ui;
+  ui.fields_.inputName = (dir_ / "a.txt").string();
+  ui.fields_.title = "Typed Title";
+  runConversion(ui);
+  ASSERT_EQ(ui.results.size(), 1u);
+  EXPECT_EQ(ui.fields_.title, "Typed Title");
+  EXPECT_EQ(readFile(dir_ / "a.pdb").substr(0, 12), std::string("Typed Title\0", 12));
+}
+
+TEST_F(RunConversion, RefusedInputs) {
+  struct Case {
+    std::string input;
+    const char* message;
+    int refreshes;
+  } cases[] = {
+      {"", "Invalid input filename", 1},
+      {"*.rtf", "Invalid input filename", 1},
+      {"*.txt", "Invalid input filename", 1},
+      {(dir_ / "notes").string(), "Unknown file type", 0},
+      {(dir_ / "book.doc").string(), "Unknown file type", 0},
+      {(dir_ / "missing.txt").string(), "darevev: problem opening files", 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.input);
+    FakeUi ui;
+    ui.fields_.inputName = c.input;
+    runConversion(ui);
+    ASSERT_EQ(ui.messages.size(), 1u);
+    EXPECT_EQ(ui.messages[0], c.message);
+    EXPECT_TRUE(ui.results.empty());
+    EXPECT_EQ(ui.refreshes, c.refreshes);
+  }
+  EXPECT_FALSE(fs::exists(dir_ / "missing.pdb"));
+  // The unknown type still derived and stored its names.
+  EXPECT_EQ(conversionJob().fileType, "txt");
+}
+
+TEST_F(RunConversion, MissingLibraryStopsBeforeAnything) {
+  writeFile(dir_ / "a.txt", "hello");
+  setenv("RTFLIBDIR", (dir_ / "nolib").c_str(), 1);
+  FakeUi ui;
+  ui.fields_.inputName = (dir_ / "a.txt").string();
+  runConversion(ui);
+  ASSERT_EQ(ui.messages.size(), 1u);
+  EXPECT_EQ(ui.messages[0], "Installation files are missing. See the Install.txt file.");
+  EXPECT_EQ(ui.reads, 0);
+  EXPECT_FALSE(fs::exists(dir_ / "a.pdb"));
+}
+
+TEST(FileSizeKb, MissingAndPresent) {
+  EXPECT_EQ(fileSizeKb(nullptr), 0.0);
+  EXPECT_EQ(fileSizeKb(""), 0.0);
+  EXPECT_EQ(fileSizeKb("/nonexistent/file"), 0.0);
+  EXPECT_EQ(fileSizeKb("/tmp"), 0.0);
+}
+
+// The program as a user runs it.
+class CommandLine : public TempDir {
+ protected:
+  int run(const std::string& args, std::string* out, std::string* err) {
+    const std::string o = (dir_ / "stdout").string(), e = (dir_ / "stderr").string();
+    const std::string cmd = std::string("RTFLIBDIR=") + TAMSEL_SOURCE_DIR + "/data " +
+                            TAMSEL_BIN_DIR + "/folioforge " + args + " >" + o + " 2>" + e;
+    const int status = std::system(cmd.c_str());
+    *out = readFile(o);
+    *err = readFile(e);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  }
+};
+
+TEST_F(CommandLine, ConvertsAndReports) {
+  writeFile(dir_ / "one.txt", std::string(2048, 'x'));
+  writeFile(dir_ / "two.txt", "");
+  std::string out, err;
+  const std::string one = (dir_ / "one.txt").string(), two = (dir_ / "two.txt").string();
+  ASSERT_EQ(run("--convert " + one + " " + two, &out, &err), 0) << err;
+  EXPECT_EQ(err, "");
+  const std::string dir = dir_.string();
+  auto kb = [](const fs::path& p) {
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%.1f", fileSizeKb(p.c_str()));
+    return std::string(buf);
+  };
+  const std::string dir = dir_.string();
+  EXPECT_EQ(out, "Input: " + one + " (2.0 KB)\nTemporary Text: " + one + " (2.0 KB)\nOutput: " +
+                     dir + "/one.pdb (" + kb(dir_ / "one.pdb") + " KB)\nInput: " + two +
+                     " (0.0 KB)\nTemporary Text: " + two + " (0.0 KB)\nOutput: " + dir +
+                     "/two.pdb (0.1 KB)\n");
+  EXPECT_EQ(fs::file_size(dir_ / "two.pdb"), 104u);
+  EXPECT_EQ(readFile(dir_ / "two.pdb").substr(0, 4), std::string("two\0", 4));
+}
+
+TEST_F(CommandLine, FailuresGiveStatusOneAndOneLineEach) {
+  writeFile(dir_ / "good.txt", "text");
+  std::string out, err;
+  const std::string good = (dir_ / "good.txt").string();
+  EXPECT_EQ(run("--convert --title T " + (dir_ / "x.doc").string() + " " + good, &out, &err), 1);
+  EXPECT_EQ(err, "folioforge: Unknown file type\n");
+  EXPECT_EQ(readFile(dir_ / "good.pdb").substr(0, 2), std::string("T\0", 2));
+  EXPECT_EQ(run("--bogus", &out, &err), 2);
+  EXPECT_EQ(run("--help", &out, &err), 0);
+  EXPECT_NE(out.find("--convert"), std::string::npos);
+}
+
+}  // namespace
