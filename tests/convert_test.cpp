@@ -349,3 +349,22 @@ TEST_F(CommandLine, FailuresGiveStatusOneAndOneLineEach) {
 }
 
 }  // namespace
+
+#include "convert/formatcodes.h"
+
+namespace {
+
+TEST(FormatCodes, CodeBytes) {
+  static_assert(fmt::firstIndentCode(-2) == 0xFE);
+  static_assert(fmt::firstIndentCode(7) == 0xF7);
+  static_assert(fmt::firstIndentCode(0) == 0xF0);
+  static_assert(fmt::firstIndentCode(-8) == 0xF8);
+  static_assert(fmt::bookmarkCode(11) == 0xDB);
+  static_assert(fmt::redCode(3) == 0x93 && fmt::greenCode(1) == 0x95 && fmt::blueCode(0) == 0x98);
+  static_assert(fmt::alignCode(3) == 0x83 && fmt::alignCode(4) == 0x80);
+  static_assert(fmt::leftIndentCode(17) == 0xC1);
+  EXPECT_EQ(fmt::kSizeNormal | fmt::kBold | fmt::kItalic | fmt::kUnderline, 0x47);
+  EXPECT_EQ(fmt::kSizeLarge | fmt::kBold, 0x64);
+}
+
+}  // namespace
