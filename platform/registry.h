@@ -18,7 +18,14 @@
 //                  (including a store file that cannot be parsed: it is never
 //                  overwritten). A string's data may or may not include a
 //                  terminating NUL; anything from the first NUL on is dropped.
+//                  A DWORD is exactly 4 bytes, little-endian. Other types, and
+//                  value names holding CR or LF, are refused with kRegError.
+//                  String data may hold any byte but NUL, CR and LF included.
 //   regCloseKey  - kRegOk.
+//
+// Every call also returns kRegError for a null key or result pointer and when
+// the store file exists but cannot be read or parsed. Reading never creates
+// the store or its directory; the first write creates both.
 //
 // Every write is a locked read-modify-write of the whole file, written to a
 // new file beside it, synced and renamed over it, so concurrent writers in
@@ -33,10 +40,10 @@ namespace platform {
 
 enum RegResult : long {
   kRegOk = 0,
-  kRegNotFound = 2,   // ERROR_FILE_NOT_FOUND
+  kRegNotFound = 2,  // ERROR_FILE_NOT_FOUND
   kRegAccessDenied = 5,
-  kRegError = 13,     // ERROR_INVALID_DATA: the store cannot be read or written
-  kRegMoreData = 234, // ERROR_MORE_DATA
+  kRegError = 13,      // ERROR_INVALID_DATA: the store cannot be read or written
+  kRegMoreData = 234,  // ERROR_MORE_DATA
 };
 
 enum RegType : uint32_t {
@@ -59,7 +66,8 @@ long regSetValue(RegKey key, const char* valueName, uint32_t type, const unsigne
                  uint32_t size);
 long regCloseKey(RegKey key);
 
-// The path of the store file ($TAMSEL_HOME/registry.reg).
+// The path of the store file ($TAMSEL_HOME/registry.reg), valid until the
+// next call in the same thread.
 const char* registryFilePath();
 
 }  // namespace platform
