@@ -12,9 +12,9 @@
 #include "convert/driver.h"
 
 struct CliSettings {
-  std::string title;                 // typed into the title field for every file
-  bool install = false;              // the HotSync check box
-  std::vector<std::string> inputs;   // converted in order
+  std::string title;                // typed into the title field for every file
+  bool install = false;             // the HotSync check box
+  std::vector<std::string> inputs;  // converted in order
 };
 
 // Converts every input through `convert` (normally runConversion) with a

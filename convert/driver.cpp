@@ -79,8 +79,8 @@ void runConversion(ConverterUi& ui) {
     return;
   }
 
-  if (const char* err = writePalmDoc(job.tempTextPath.c_str(), job.outputPath.c_str(),
-                                     job.title.c_str(), true)) {
+  if (const char* err =
+          writePalmDoc(job.tempTextPath.c_str(), job.outputPath.c_str(), job.title.c_str(), true)) {
     ui.showMessage(err);
     return;
   }

@@ -28,7 +28,8 @@ void deriveJobNames(const char* inputName, const char* installDir, const char* t
   const std::size_t dot = job.outputPath.rfind('.');
   if (dot != std::string::npos) {
     for (std::size_t i = dot + 1; i < job.outputPath.size(); ++i) {
-      job.fileType += static_cast<char>(std::tolower(static_cast<unsigned char>(job.outputPath[i])));
+      job.fileType +=
+          static_cast<char>(std::tolower(static_cast<unsigned char>(job.outputPath[i])));
     }
     job.outputPath.resize(dot);
     job.tempTextPath.resize(dot);
@@ -54,7 +55,8 @@ void claimTempTextName(ConversionJob& job) {
   }
   if (errno != EEXIST) return;  // the converter reports what is wrong when it opens the file
   std::string stem = job.tempTextPath;
-  if (stem.size() >= 4 && stem.compare(stem.size() - 4, 4, ".txt") == 0) stem.resize(stem.size() - 4);
+  if (stem.size() >= 4 && stem.compare(stem.size() - 4, 4, ".txt") == 0)
+    stem.resize(stem.size() - 4);
   const std::string pattern = stem + "-XXXXXX.txt";
   std::vector<char> name(pattern.begin(), pattern.end());
   name.push_back('\0');

@@ -44,12 +44,13 @@ void usage(FILE* out) {
     if (o.arg != nullptr) left += std::string(" ") + o.arg;
     std::fprintf(out, "  %-16s %s\n", left.c_str(), o.help);
   }
-  std::fprintf(out,
-               "\nEach FILE converts as if typed into the dialog: the type comes from its\n"
-               "extension. Results are printed as three lines (input, temporary text, output\n"
-               "with sizes in KB); problems as one line \"folioforge: MESSAGE\" on standard error.\n"
-               "Data files are looked up in $RTFLIBDIR, or in the directory recorded by setup.\n\n"
-               "Exit status: 0 when every file converted, 1 when any failed, 2 on bad usage.\n");
+  std::fprintf(
+      out,
+      "\nEach FILE converts as if typed into the dialog: the type comes from its\n"
+      "extension. Results are printed as three lines (input, temporary text, output\n"
+      "with sizes in KB); problems as one line \"folioforge: MESSAGE\" on standard error.\n"
+      "Data files are looked up in $RTFLIBDIR, or in the directory recorded by setup.\n\n"
+      "Exit status: 0 when every file converted, 1 when any failed, 2 on bad usage.\n");
 }
 
 const OptionDesc* findOption(const char* arg) {

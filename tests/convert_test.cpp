@@ -68,6 +68,8 @@ struct JobCase {
 TEST(DeriveJobNames, Table) {
   const std::string forty(40, 'x');
   const std::string fortyName = "/books/" + forty + ".rtf";
+  const std::string fortyPdb = "/books/" + forty + ".pdb";
+  const std::string fortyTxt = "/books/" + forty + ".txt";
   const JobCase cases[] = {
       {"D:\\Books\\My.Story.RTF", nullptr, nullptr, "rtf", "D:\\Books\\My.Story.pdb",
        "D:\\Books\\My.Story.txt", "My.Story"},
@@ -76,8 +78,8 @@ TEST(DeriveJobNames, Table) {
        "D:\\release1.txt", "release1"},
       {"BOOK.TXT", nullptr, nullptr, "txt", "BOOK.pdb", "BOOK.txt", "BOOK"},
       {"web/Report.Html", nullptr, nullptr, "html", "web/Report.pdb", "web/Report.txt", "Report"},
-      {fortyName.c_str(), nullptr, nullptr, "rtf", ("/books/" + forty + ".pdb").c_str(),
-       ("/books/" + forty + ".txt").c_str(), "xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx"},
+      {fortyName.c_str(), nullptr, nullptr, "rtf", fortyPdb.c_str(), fortyTxt.c_str(),
+       "xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx"},
       {"/home/u/a.b/story.rtf", "/palm/User/Install/", nullptr, "rtf",
        "/palm/User/Install/story.pdb", "/home/u/a.b/story.txt", "story"},
       {"story.rtf", "", "My own title", "rtf", "story.pdb", "story.txt", "My own title"},
@@ -111,7 +113,8 @@ TEST_F(LibraryDirectory, EnvironmentFirstThenRegistry) {
   const fs::path lib = dir_ / "lib";
   fs::create_directories(lib);
   setenv("RTFLIBDIR", lib.c_str(), 1);
-  EXPECT_STREQ(checkLibraryDirectory(), "Installation files are missing. See the Install.txt file.");
+  EXPECT_STREQ(checkLibraryDirectory(),
+               "Installation files are missing. See the Install.txt file.");
   writeFile(lib / "palm-map", "space 0x20\n");
   EXPECT_EQ(checkLibraryDirectory(), nullptr);
 
@@ -321,17 +324,16 @@ TEST_F(CommandLine, ConvertsAndReports) {
   const std::string one = (dir_ / "one.txt").string(), two = (dir_ / "two.txt").string();
   ASSERT_EQ(run("--convert " + one + " " + two, &out, &err), 0) << err;
   EXPECT_EQ(err, "");
-  const std::string dir = dir_.string();
   auto kb = [](const fs::path& p) {
     char buf[32];
     std::snprintf(buf, sizeof buf, "%.1f", fileSizeKb(p.c_str()));
     return std::string(buf);
   };
   const std::string dir = dir_.string();
-  EXPECT_EQ(out, "Input: " + one + " (2.0 KB)\nTemporary Text: " + one + " (2.0 KB)\nOutput: " +
-                     dir + "/one.pdb (" + kb(dir_ / "one.pdb") + " KB)\nInput: " + two +
-                     " (0.0 KB)\nTemporary Text: " + two + " (0.0 KB)\nOutput: " + dir +
-                     "/two.pdb (0.1 KB)\n");
+  EXPECT_EQ(out, "Input: " + one + " (2.0 KB)\nTemporary Text: " + one +
+                     " (2.0 KB)\nOutput: " + dir + "/one.pdb (" + kb(dir_ / "one.pdb") +
+                     " KB)\nInput: " + two + " (0.0 KB)\nTemporary Text: " + two +
+                     " (0.0 KB)\nOutput: " + dir + "/two.pdb (0.1 KB)\n");
   EXPECT_EQ(fs::file_size(dir_ / "two.pdb"), 104u);
   EXPECT_EQ(readFile(dir_ / "two.pdb").substr(0, 4), std::string("two\0", 4));
 }
