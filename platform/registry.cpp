@@ -414,16 +414,20 @@ ReadResult readFile(const std::string& path, std::string* out) {
   return ReadResult::kOk;
 }
 
-// Loads the store; a missing file is an empty store. False when the file
-// cannot be read or parsed. `raw` receives the file's bytes.
-bool loadStore(Store* store, std::string* raw) {
-  ReadResult r = readFile(storePath(), raw);
-  if (r == ReadResult::kError) return false;
-  if (r == ReadResult::kMissing) {
-    store->keys.clear();
-    return true;
+// Loads the store at `path`; a missing file is an empty store. False when
+// the file cannot be read or parsed.
+bool loadStore(const std::string& path, Store* store) {
+  std::string text;
+  switch (readFile(path, &text)) {
+    case ReadResult::kMissing:
+      store->keys.clear();
+      return true;
+    case ReadResult::kOk:
+      return parseStore(text, store);
+    case ReadResult::kError:
+      break;
   }
-  return parseStore(*raw, store);
+  return false;
 }
 
 bool makeDirectories(const std::string& dir) {
@@ -488,8 +492,7 @@ long modifyStore(Change change) {
   long result = kRegError;
   if (rc == 0) {
     Store store;
-    std::string raw;
-    if (loadStore(&store, &raw)) {
+    if (loadStore(path, &store)) {
       bool modified = false;
       result = change(store, &modified);
       if (result == kRegOk && modified && !replaceStore(dir, path, serializeStore(store))) {
@@ -517,8 +520,7 @@ long regOpenKey(const char* subKey, RegKey* result) {
   if (result == nullptr) return kRegError;
   *result = nullptr;
   Store store;
-  std::string raw;
-  if (!loadStore(&store, &raw)) return kRegError;
+  if (!loadStore(storePath(), &store)) return kRegError;
   std::string path = fullKeyPath(subKey);
   if (!keyExists(store, path)) return kRegNotFound;
   *result = new RegKeyImpl{path};
@@ -546,8 +548,7 @@ long regQueryValue(RegKey key, const char* valueName, uint32_t* type, unsigned c
                    uint32_t* size) {
   if (key == nullptr || (data != nullptr && size == nullptr)) return kRegError;
   Store store;
-  std::string raw;
-  if (!loadStore(&store, &raw)) return kRegError;
+  if (!loadStore(storePath(), &store)) return kRegError;
   Key* found = findKey(store, key->path);
   Value* value = found == nullptr ? nullptr : findValue(*found, valueName ? valueName : "");
   if (value == nullptr) return kRegNotFound;
