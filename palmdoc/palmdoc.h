@@ -6,9 +6,17 @@
 
 // Writes the database `dbPath` from the text file `textPath` with `title`
 // (its first 31 bytes) as the database name. Returns null on success or a
-// constant message text ("darevev: ..."). The database is written to a new
-// file beside `dbPath` and renamed over it only when complete, so a failed
-// run leaves an earlier file of that name as it was.
+// constant message text ("darevev: ..."):
+//   "darevev: problem opening files" - the text is not a readable regular
+//       file, or the database cannot be created where `dbPath` names it;
+//   "darevev: text too long for a PalmDOC database" - more than 65534
+//       records of 4096 bytes; nothing is written;
+//   "darevev: problem reading the text file", "darevev: problem writing the
+//       database file" - an I/O error (or the text shrank) during the run;
+//   "darevev: Failed to select proper byte swapping algorithm".
+// The database is written to a new file beside `dbPath` (permissions 0666
+// less the umask), synced, and renamed over it only when complete, so a
+// failed run leaves an earlier file of that name as it was.
 const char* writePalmDoc(const char* textPath, const char* dbPath, const char* title,
                          bool compress);
 
