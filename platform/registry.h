@@ -20,10 +20,12 @@
 //                  terminating NUL; anything from the first NUL on is dropped.
 //                  A DWORD is exactly 4 bytes, little-endian. Other types, and
 //                  value names holding CR or LF, are refused with kRegError.
-//                  String data may hold any byte but NUL, CR and LF included.
+//                  String data may hold every byte except NUL; CR and LF
+//                  round-trip too.
 //   regCloseKey  - kRegOk.
 //
-// Every call also returns kRegError for a null key or result pointer and when
+// A null or empty value name names the key's default value; an empty key
+// path names HKEY_CURRENT_USER itself. Every call also returns kRegError for a null key or result pointer and when
 // the store file exists but cannot be read or parsed. Reading never creates
 // the store or its directory; the first write creates both.
 //
