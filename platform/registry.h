@@ -25,9 +25,10 @@
 //   regCloseKey  - kRegOk.
 //
 // A null or empty value name names the key's default value; an empty key
-// path names HKEY_CURRENT_USER itself. Every call also returns kRegError for a null key or result pointer and when
-// the store file exists but cannot be read or parsed. Reading never creates
-// the store or its directory; the first write creates both.
+// path names HKEY_CURRENT_USER itself. Every call also returns kRegError for
+// a null key or result pointer and when the store file exists but cannot be
+// read or parsed. Reading never creates the store or its directory; the first
+// write creates both.
 //
 // Every write is a locked read-modify-write of the whole file, written to a
 // new file beside it, synced and renamed over it, so concurrent writers in
