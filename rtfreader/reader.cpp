@@ -1,0 +1,463 @@
+// The RTF token reader: reader state, byte input with line and position
+// counting, the tokeniser, the one-token push-back, the per-group charset
+// stack, handler tables and dispatch, and the warning and fatal channels.
+#include "rtfreader/reader.h"
+
+#include <climits>
+#include <cstdarg>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "rtfreader/charset.h"
+#include "rtfreader/reader_internal.h"
+
+int tokenClass = -1;
+int tokenMajor = 0;
+int tokenMinor = 0;
+int tokenParam = NoParam;
+char* tokenText = nullptr;
+int tokenTextLen = 0;
+int lineNumber = 0;
+int linePosition = 0;
+int curCharSet = CharSetGeneral;
+
+namespace {
+
+constexpr int kCharSetStackSize = 100;
+
+FILE* input = nullptr;
+
+// The pushed-back token; class -1 means none pending.
+int pushedClass = -1;
+int pushedMajor = 0;
+int pushedMinor = 0;
+int pushedParam = NoParam;
+char* pushedText = nullptr;
+
+int pendingByte = EOF;  // byte that ended a control word and begins the next token
+
+int prevByte = EOF;  // previous byte read; EOF after reset and after end of input
+bool bumpLine = false;
+
+RTFFuncPtr classHandlers[rtfMaxClass];
+RTFFuncPtr destHandlers[rtfMaxDestination];
+
+RTFMessageFunc messageHandler = DefaultMessageHandler;
+RTFMessageFunc fatalHandler = DefaultFatalHandler;
+RTFDataFileOpener dataFileOpener = nullptr;
+
+int charSetStack[kCharSetStackSize];
+int charSetDepth = 0;
+
+const RTFKey* parKey = nullptr;  // row that backslash-newline maps to
+const RTFKey* tabKey = nullptr;  // row that a literal tab byte maps to
+
+inline bool IsAsciiLetter(int c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+inline bool IsDigit(int c) { return c >= '0' && c <= '9'; }
+
+// Appends a byte to tokenText; bytes beyond the buffer are dropped, so a
+// longer token keeps its first rtfBufSiz - 1 bytes. Returns whether it fit.
+inline bool AppendTokenByte(int c) {
+  if (tokenTextLen >= rtfBufSiz - 1) return false;
+  tokenText[tokenTextLen++] = static_cast<char>(c);
+  tokenText[tokenTextLen] = '\0';
+  return true;
+}
+
+// Reads one byte, appends it to tokenText and counts lines and positions: the
+// byte after CR, LF or CR LF starts a new line at position 1. The counters
+// saturate rather than overflow on endless input.
+inline int ReadInputChar(bool* appended) {
+  int c = getc_unlocked(input);
+  *appended = c != EOF && AppendTokenByte(c);
+  if (prevByte == EOF) bumpLine = true;
+  bool bump = bumpLine;
+  bumpLine = false;
+  if (c == '\r') {
+    bumpLine = true;
+  } else if (c == '\n') {
+    bumpLine = true;
+    if (prevByte == '\r') bump = false;
+  }
+  if (linePosition < INT_MAX) ++linePosition;
+  if (bump) {
+    if (lineNumber < INT_MAX) ++lineNumber;
+    linePosition = 1;
+  }
+  prevByte = c;
+  return c;
+}
+
+inline int ReadInputChar() {
+  bool appended;
+  return ReadInputChar(&appended);
+}
+
+inline void SetControl(const RTFKey* key) {
+  tokenClass = ClassControl;
+  tokenMajor = key->rtfKMajor;
+  tokenMinor = key->rtfKMinor;
+}
+
+// Reads a control word's letters (the first is already in tokenText), looks
+// it up, then reads its optional sign and digits and settles the delimiter.
+void ScanControlWord() {
+  int wordLen = 1;
+  int c;
+  bool appended;
+  for (;;) {
+    c = ReadInputChar(&appended);
+    if (!IsAsciiLetter(c)) break;
+    if (wordLen < INT_MAX) ++wordLen;
+  }
+  // The letters sit at tokenText[1 .. wordLen]; a word longer than the buffer
+  // is longer than any keyword and so is simply not found.
+  const RTFKey* key = nullptr;
+  if (wordLen < rtfBufSiz - 1) key = RTFFindKey(tokenText + 1, wordLen);
+  if (key != nullptr) {
+    SetControl(key);
+  } else {
+    tokenClass = ClassUnknown;
+  }
+
+  bool negative = false;
+  if (c == '-') {
+    negative = true;
+    c = ReadInputChar(&appended);
+  }
+  if (IsDigit(c)) {
+    // Accumulate in 64 bits and saturate at INT_MAX: an absurdly long number
+    // gets the largest magnitude instead of wrapping.
+    int64_t value = 0;
+    while (IsDigit(c)) {
+      if (value < INT_MAX) value = value * 10 + (c - '0');
+      c = ReadInputChar(&appended);
+    }
+    if (value > INT_MAX) value = INT_MAX;
+    tokenParam = static_cast<int>(negative ? -value : value);
+  }
+  if (c == EOF) return;
+  if (c != ' ') pendingByte = c;
+  if (appended) tokenText[--tokenTextLen] = '\0';
+}
+
+void ScanToken() {
+  tokenClass = ClassUnknown;
+  tokenParam = NoParam;
+  tokenText[0] = '\0';
+  tokenTextLen = 0;
+
+  int c;
+  if (pendingByte != EOF) {
+    c = pendingByte;
+    pendingByte = EOF;
+    AppendTokenByte(c);
+  } else {
+    c = ReadInputChar();
+    if (c == EOF) {
+      tokenClass = ClassEOF;
+      return;
+    }
+  }
+
+  switch (c) {
+    case '{':
+      tokenClass = ClassGroup;
+      tokenMajor = GroupBegin;
+      return;
+    case '}':
+      tokenClass = ClassGroup;
+      tokenMajor = GroupEnd;
+      return;
+    case '\t':
+      SetControl(tabKey);
+      return;
+    case '\\':
+      break;
+    default:
+      tokenClass = ClassText;
+      tokenMajor = c;
+      return;
+  }
+
+  c = ReadInputChar();
+  if (c == EOF) return;  // a lone backslash at the end: ClassUnknown
+  if (IsAsciiLetter(c)) {
+    ScanControlWord();
+    return;
+  }
+  switch (c) {
+    case '\'': {
+      int hi = ReadInputChar();
+      if (hi == EOF) return;
+      int lo = ReadInputChar();
+      if (lo == EOF) return;
+      tokenClass = ClassText;
+      tokenMajor = 16 * RTFHexDigitValue(hi) + RTFHexDigitValue(lo);
+      return;
+    }
+    case ':':
+    case '{':
+    case '}':
+    case '\\':
+      tokenClass = ClassText;
+      tokenMajor = c;
+      return;
+    case '\n':
+    case '\r':
+      SetControl(parKey);
+      return;
+    default: {
+      char symbol = static_cast<char>(c);
+      const RTFKey* key = RTFFindKey(&symbol, 1);
+      if (key != nullptr) SetControl(key);
+      return;
+    }
+  }
+}
+
+// Switches the charset when "\f" names a font of the font table: a font whose
+// name begins with "Symbol" selects the symbol set, any other the general set.
+void SwitchFontCharSet() {
+  FontEntry* font = RTFFindFont(tokenParam);
+  if (font == nullptr) return;
+  bool symbol = font->name != nullptr && std::strncmp(font->name, "Symbol", 6) == 0;
+  curCharSet = symbol ? CharSetSymbol : CharSetGeneral;
+  RTFSelectCharSet(curCharSet);
+}
+
+// Reads the next token (the pushed-back one if pending) and applies the
+// reader's own reactions: text mapping, charset words, font switches and the
+// charset stack on braces.
+void GetToken() {
+  if (pushedClass >= 0) {
+    tokenClass = pushedClass;
+    tokenMajor = pushedMajor;
+    tokenMinor = pushedMinor;
+    tokenParam = pushedParam;
+    std::memcpy(tokenText, pushedText, rtfBufSiz);
+    tokenTextLen = static_cast<int>(std::strlen(tokenText));
+    pushedClass = -1;
+    return;
+  }
+  ScanToken();
+  switch (tokenClass) {
+    case ClassText:
+      tokenMinor = RTFMapChar(tokenMajor);
+      return;
+    case ClassControl:
+      if (tokenMajor == MajCharSet) {
+        ReadCharSetMaps();
+      } else if (tokenMajor == MajCharAttr && tokenMinor == 10) {
+        SwitchFontCharSet();
+      }
+      return;
+    case ClassGroup:
+      if (tokenMajor == GroupBegin) {
+        if (charSetDepth >= kCharSetStackSize) RTFFatal("_RTFGetToken: stack overflow");
+        charSetStack[charSetDepth++] = curCharSet;
+      } else {
+        if (charSetDepth <= 0) RTFFatal("_RTFGetToken: stack underflow");
+        curCharSet = charSetStack[--charSetDepth];
+        RTFSelectCharSet(curCharSet);
+      }
+      return;
+    default:
+      return;
+  }
+}
+
+void EnsureTextBuffers() {
+  if (tokenText != nullptr) return;
+  char* text = static_cast<char*>(std::malloc(rtfBufSiz));
+  char* pushed = static_cast<char*>(std::malloc(rtfBufSiz));
+  if (text == nullptr || pushed == nullptr) {
+    std::free(text);
+    std::free(pushed);
+    RTFFatal("Cannot allocate text buffers.");
+  }
+  text[0] = '\0';
+  pushed[0] = '\0';
+  tokenText = text;
+  pushedText = pushed;
+  tokenTextLen = 0;
+}
+
+}  // namespace
+
+void RTFInitReader() {
+  input = stdin;
+  EnsureTextBuffers();
+  InitKeywordHashes();
+  parKey = RTFFindKey("par", 3);
+  tabKey = RTFFindKey("tab", 3);
+
+  for (RTFFuncPtr& h : classHandlers) h = nullptr;
+  for (RTFFuncPtr& h : destHandlers) h = nullptr;
+  RTFSetDestHandler(0, ReadFontTbl);
+  RTFSetDestHandler(6, ReadColorTbl);
+  RTFSetDestHandler(7, ReadStyleSheet);
+  RTFSetDestHandler(10, SkipDestination);
+  RTFSetDestHandler(44, SkipDestination);
+  RTFSetDestHandler(45, SkipDestination);
+
+  RTFFreeTables();
+
+  tokenClass = -1;
+  pushedClass = -1;
+  pendingByte = EOF;
+  lineNumber = 0;
+  linePosition = 0;
+  prevByte = EOF;
+  bumpLine = false;
+
+  ResetCharSets();
+  curCharSet = CharSetGeneral;
+  charSetDepth = 0;
+}
+
+void RTFReadDocument() {
+  while (RTFNextToken() != ClassEOF) RTFDispatchToken();
+}
+
+int RTFNextToken() {
+  for (;;) {
+    GetToken();
+    if (tokenClass != ClassText) break;
+    if (tokenMajor != '\n' && tokenMajor != '\r' && tokenMajor != 0) break;
+  }
+  return tokenClass;
+}
+
+void RTFDispatchToken() {
+  if (tokenClass < 0 || tokenClass >= rtfMaxClass) {
+    RTFFatal("Unknown class %d: %s (reader malfunction)", tokenClass,
+             tokenText != nullptr ? tokenText : "");
+  }
+  if (tokenClass == ClassControl && tokenMajor == MajDestination) {
+    RTFFuncPtr dest = RTFGetDestHandler(tokenMinor);
+    if (dest != nullptr) {
+      dest();
+      return;
+    }
+  }
+  RTFFuncPtr handler = classHandlers[tokenClass];
+  if (handler != nullptr) handler();
+}
+
+void RTFSkipToGroupEnd() {
+  int level = 1;
+  while (RTFNextToken() != ClassEOF) {
+    if (tokenClass != ClassGroup) continue;
+    if (tokenMajor == GroupBegin) {
+      ++level;
+    } else if (--level < 1) {
+      break;
+    }
+  }
+}
+
+void RTFPushBackToken() {
+  if (pushedClass >= 0) RTFFatal("cannot unget two tokens");
+  if (tokenClass < 0) RTFFatal("no token to unget");
+  pushedClass = tokenClass;
+  pushedMajor = tokenMajor;
+  pushedMinor = tokenMinor;
+  pushedParam = tokenParam;
+  std::memcpy(pushedText, tokenText, rtfBufSiz);
+}
+
+void RTFSynthesizeToken(int cls, int major, int minor, int param, const char* word) {
+  EnsureTextBuffers();
+  tokenClass = cls;
+  tokenMajor = major;
+  tokenMinor = minor;
+  tokenParam = param;
+  int n = param == NoParam ? std::snprintf(tokenText, rtfBufSiz, "%s", word)
+                           : std::snprintf(tokenText, rtfBufSiz, "%s%d", word, param);
+  tokenTextLen = n < 0 ? 0 : (n >= rtfBufSiz ? rtfBufSiz - 1 : n);
+}
+
+void RTFSetClassHandler(int cls, RTFFuncPtr handler) {
+  if (cls >= 0 && cls < rtfMaxClass) classHandlers[cls] = handler;
+}
+
+RTFFuncPtr RTFGetClassHandler(int cls) {
+  return cls >= 0 && cls < rtfMaxClass ? classHandlers[cls] : nullptr;
+}
+
+void RTFSetDestHandler(int dest, RTFFuncPtr handler) {
+  if (dest >= 0 && dest < rtfMaxDestination) destHandlers[dest] = handler;
+}
+
+RTFFuncPtr RTFGetDestHandler(int dest) {
+  return dest >= 0 && dest < rtfMaxDestination ? destHandlers[dest] : nullptr;
+}
+
+bool RTFCheckClassMajor(int cls, int major) { return tokenClass == cls && tokenMajor == major; }
+
+bool RTFCheckClassMajorMinor(int cls, int major, int minor) {
+  return tokenClass == cls && tokenMajor == major && tokenMinor == minor;
+}
+
+bool RTFCheckMajorMinor(int major, int minor) { return tokenMajor == major && tokenMinor == minor; }
+
+int RTFHexDigitValue(int c) {
+  if (c >= 'A' && c <= 'Z') c += 'a' - 'A';
+  if (IsDigit(c)) return c - '0';
+  return c - 87;
+}
+
+void RTFSetMessageHandler(RTFMessageFunc handler) {
+  messageHandler = handler != nullptr ? handler : DefaultMessageHandler;
+}
+
+void RTFSetFatalHandler(RTFMessageFunc handler) {
+  fatalHandler = handler != nullptr ? handler : DefaultFatalHandler;
+}
+
+void DefaultMessageHandler(const char* text) { std::fprintf(stderr, "%s", text); }
+
+void DefaultFatalHandler(const char* text) {
+  std::fprintf(stderr, "%s", text);
+  std::exit(1);
+}
+
+void RTFSetDataFileOpener(RTFDataFileOpener opener) { dataFileOpener = opener; }
+
+FILE* RTFOpenDataFile(const char* name, const char* mode) {
+  return dataFileOpener != nullptr ? dataFileOpener(name, mode) : nullptr;
+}
+
+void RTFMessage(const char* fmt, ...) {
+  char buf[rtfBufSiz];
+  va_list args;
+  va_start(args, fmt);
+  std::vsnprintf(buf, sizeof buf, fmt, args);
+  va_end(args);
+  messageHandler(buf);
+}
+
+void RTFFatal(const char* fmt, ...) {
+  // Room for a full message, its line feed and the position line with a full
+  // token text, so that neither part is cut.
+  char buf[2 * rtfBufSiz + 128];
+  va_list args;
+  va_start(args, fmt);
+  int n = std::vsnprintf(buf, rtfBufSiz, fmt, args);
+  va_end(args);
+  if (n < 0) n = 0;
+  if (n > rtfBufSiz - 1) n = rtfBufSiz - 1;
+  buf[n++] = '\n';
+  buf[n] = '\0';
+  if (prevByte != EOF && tokenText != nullptr) {
+    std::snprintf(buf + n, sizeof buf - n,
+                  "Last token read was \"%s\" near line %ld, position %d.\n", tokenText,
+                  static_cast<long>(lineNumber), linePosition);
+  }
+  fatalHandler(buf);
+  // A fatal handler must not return; end the process if this one did.
+  std::exit(1);
+}
