@@ -1,0 +1,738 @@
+// The RTF text writer's handlers and state.
+//
+// Paragraph formatting (alignment, indents) is written at once when it
+// changes and restored by codes written at a group's end; character style and
+// colour are written lazily, in front of the next text, so that a run of
+// groups that change nothing visible costs nothing.
+#include "rtfwriter/writer.h"
+
+#include <strings.h>
+
+#include <array>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+
+#include "convert/formatcodes.h"
+#include "rtfreader/charset.h"
+#include "rtfreader/controlwords.h"
+#include "rtfreader/reader.h"
+#include "rtfwriter/outputmap.h"
+
+namespace {
+
+constexpr int kMaxLevels = 512;
+constexpr int kNumberTextCap = 63;     // bytes, plus room for a terminator
+constexpr int kBookmarkTextCap = 255;  // bytes, plus room for a terminator
+constexpr int kBookmarkMaxCount = 15;  // text bytes one bookmark mark can name
+
+// The formatting state of one group level.
+struct WriterLevel {
+  int styleChanged;
+  int firstIndent;  // 4-bit two's complement, stored 0..15
+  int leftIndent;   // 0..15
+  int spaceBefore;  // extra line ends
+  int spaceAfter;
+  uint8_t styleByte;
+  uint8_t alignment;
+  int capsOn;
+  int separatorAtEnd;
+  int colourChanged;
+  int colourRed, colourGreen, colourBlue;
+};
+
+// What a control word does; looked up by [major][minor].
+enum Action : uint8_t {
+  kNone,
+  // destinations
+  kDropGroup,
+  kPnText,
+  kBkmkStart,
+  kBkmkEnd,
+  kFootnote,
+  // special characters
+  kCell,
+  kRow,
+  kPar,
+  kSectPage,
+  kLine,
+  kTab,
+  kDash,
+  kSpace,
+  kBullet,
+  kLQuote,
+  kRQuote,
+  kLDblQuote,
+  kRDblQuote,
+  kOptDest,
+  // document and table words
+  kDocTemp,
+  kTrowd,
+  // paragraph words
+  kPard,
+  kParStyle,
+  kAlignLeft,
+  kAlignRight,
+  kAlignJustify,
+  kAlignCenter,
+  kFirstIndent,
+  kLeftIndent,
+  kSpaceBefore,
+  kSpaceAfter,
+  kCapsToggle,  // \caps, \scaps, \pncaps, \pnscaps
+  // character words
+  kPlain,
+  kBold,
+  kItalic,
+  kUnderline,
+  kDottedUnderline,
+  kUnderlineNone,
+  kFont,
+  kFontSize,
+  kColour,
+  kCharStyle,
+  // font words
+  kPitch,
+};
+
+constexpr int kMaxMinor = 128;
+
+struct WordAction {
+  const char* word;
+  int major;
+  Action action;
+};
+
+constexpr WordAction kWordActions[] = {
+    // Destinations whose text is not body text.
+    {"revtbl", MajDestination, kDropGroup},
+    {"template", MajDestination, kDropGroup},
+    {"header", MajDestination, kDropGroup},
+    {"footer", MajDestination, kDropGroup},
+    {"pn", MajDestination, kDropGroup},
+    {"pntxta", MajDestination, kDropGroup},
+    {"pntxtb", MajDestination, kDropGroup},
+    {"fldinst", MajDestination, kDropGroup},
+    {"datafield", MajDestination, kDropGroup},
+    {"xe", MajDestination, kDropGroup},
+    {"txe", MajDestination, kDropGroup},
+    {"rxe", MajDestination, kDropGroup},
+    {"shpgrp", MajDestination, kDropGroup},
+    {"docvar", MajDestination, kDropGroup},
+    {"listtable", MajDestination, kDropGroup},
+    {"listoverridetable", MajDestination, kDropGroup},
+    {"shp", MajDestination, kDropGroup},
+    {"fchars", MajDestination, kDropGroup},
+    {"lchars", MajDestination, kDropGroup},
+    {"pntext", MajDestination, kPnText},
+    {"bkmkstart", MajDestination, kBkmkStart},
+    {"bkmkend", MajDestination, kBkmkEnd},
+    {"footnote", MajDestination, kFootnote},
+    // Special characters.
+    {"cell", MajSpecialChar, kCell},
+    {"row", MajSpecialChar, kRow},
+    {"par", MajSpecialChar, kPar},  // also backslash-LF and backslash-CR
+    {"\n", MajSpecialChar, kPar},
+    {"\r", MajSpecialChar, kPar},
+    {"sect", MajSpecialChar, kSectPage},
+    {"page", MajSpecialChar, kSectPage},
+    {"line", MajSpecialChar, kLine},
+    {"tab", MajSpecialChar, kTab},
+    {"emdash", MajSpecialChar, kDash},
+    {"endash", MajSpecialChar, kDash},
+    {"_", MajSpecialChar, kDash},
+    {"emspace", MajSpecialChar, kSpace},
+    {"enspace", MajSpecialChar, kSpace},
+    {"~", MajSpecialChar, kSpace},
+    {"bullet", MajSpecialChar, kBullet},
+    {"lquote", MajSpecialChar, kLQuote},
+    {"rquote", MajSpecialChar, kRQuote},
+    {"ldblquote", MajSpecialChar, kLDblQuote},
+    {"rdblquote", MajSpecialChar, kRDblQuote},
+    {"*", MajSpecialChar, kOptDest},
+    // Document and table words.
+    {"doctemp", MajDocAttr, kDocTemp},
+    {"trowd", MajTableAttr, kTrowd},
+    // Paragraph words.
+    {"pard", MajParAttr, kPard},
+    {"s", MajParAttr, kParStyle},
+    {"ql", MajParAttr, kAlignLeft},
+    {"qr", MajParAttr, kAlignRight},
+    {"qj", MajParAttr, kAlignJustify},
+    {"qc", MajParAttr, kAlignCenter},
+    {"fi", MajParAttr, kFirstIndent},
+    {"li", MajParAttr, kLeftIndent},
+    {"sb", MajParAttr, kSpaceBefore},
+    {"sa", MajParAttr, kSpaceAfter},
+    {"pncaps", MajParAttr, kCapsToggle},
+    {"pnscaps", MajParAttr, kCapsToggle},
+    // Character words.
+    {"plain", MajCharAttr, kPlain},
+    {"b", MajCharAttr, kBold},
+    {"i", MajCharAttr, kItalic},
+    {"ul", MajCharAttr, kUnderline},
+    {"uldb", MajCharAttr, kUnderline},
+    {"uld", MajCharAttr, kDottedUnderline},
+    {"ulnone", MajCharAttr, kUnderlineNone},
+    {"caps", MajCharAttr, kCapsToggle},
+    {"scaps", MajCharAttr, kCapsToggle},
+    {"f", MajCharAttr, kFont},
+    {"fs", MajCharAttr, kFontSize},
+    {"cf", MajCharAttr, kColour},
+    {"cs", MajCharAttr, kCharStyle},
+    // Font words.
+    {"fprq", MajFontAttr, kPitch},
+};
+
+using ActionTable = std::array<std::array<Action, kMaxMinor>, rtfMajorClassCount>;
+
+// Built once from the control-word table, so the writer names words, not
+// their numbers.
+const ActionTable& actionTable() {
+  static const ActionTable table = [] {
+    ActionTable t{};
+    for (const WordAction& w : kWordActions) {
+      const RTFKey* key = RTFFindKey(w.word, static_cast<int>(std::strlen(w.word)));
+      if (key == nullptr || key->rtfKMajor != w.major) continue;
+      if (key->rtfKMinor < 0 || key->rtfKMinor >= kMaxMinor) continue;
+      t[w.major][key->rtfKMinor] = w.action;
+    }
+    return t;
+  }();
+  return table;
+}
+
+// Where an optional-destination marker stands: the writer drops a group
+// that begins with \* followed by a control word it does not know.
+enum OptDestState : uint8_t { kOptNone, kOptAfterBrace, kOptAfterStar };
+
+struct WriterState {
+  std::array<WriterLevel, kMaxLevels> levels;
+  int levelDepth;
+  uint8_t lastStyleWritten;
+  int defaultFontNumber;
+
+  uint8_t numberText[kNumberTextCap + 1];
+  int inNumberText;
+  int numberTextPending;
+  int numberTextLen;
+
+  uint8_t bookmarkText[kBookmarkTextCap + 1];
+  int inBookmark;
+  int bookmarkLen;
+  int bookmarkCount;
+
+  OptDestState optDest;
+};
+
+WriterState state;
+OutputMap outputMap;
+FILE* output = nullptr;
+
+void resetState() {
+  std::memset(&state, 0, sizeof state);
+  state.defaultFontNumber = -1;
+  state.optDest = kOptNone;
+}
+
+WriterLevel& cur() { return state.levels[state.levelDepth]; }
+
+// ---- Output.
+
+void putByte(uint8_t b) {
+  if (output != nullptr) putc_unlocked(b, output);
+}
+
+void putBytes(const void* data, std::size_t n) {
+  if (output != nullptr && n > 0) std::fwrite(data, 1, n, output);
+}
+
+void putCode(uint8_t code) {
+  putByte(fmt::kEscape);
+  putByte(code);
+}
+
+void putLineEnds(int n) {
+  for (int i = 0; i < n; ++i) putByte('\n');
+}
+
+// ---- The recurring steps.
+
+void FlushNumberText() {
+  if (!state.numberTextPending) return;
+  state.numberTextPending = 0;
+  putBytes(state.numberText, static_cast<std::size_t>(state.numberTextLen));
+}
+
+void EmitPendingStyle() {
+  WriterLevel& lv = cur();
+  if (lv.styleChanged && lv.styleByte != state.lastStyleWritten) {
+    putCode(lv.styleByte);
+    lv.styleChanged = 0;
+    state.lastStyleWritten = lv.styleByte;
+  }
+}
+
+void EmitPendingColour() {
+  WriterLevel& lv = cur();
+  if (!lv.colourChanged) return;
+  putCode(fmt::redCode(lv.colourRed));
+  putCode(fmt::greenCode(lv.colourGreen));
+  putCode(fmt::blueCode(lv.colourBlue));
+  lv.colourChanged = 0;
+}
+
+// Appends to the number text what still fits; the rest is dropped.
+void appendNumberText(const uint8_t* data, std::size_t n) {
+  const std::size_t room = static_cast<std::size_t>(kNumberTextCap - state.numberTextLen);
+  if (n > room) n = room;
+  std::memcpy(state.numberText + state.numberTextLen, data, n);
+  state.numberTextLen += static_cast<int>(n);
+}
+
+// Appends to the bookmark text what still fits; `text` bytes count towards
+// the bookmark's length, format codes do not. Returns the bytes appended.
+std::size_t appendBookmarkText(const uint8_t* data, std::size_t n, bool text) {
+  const std::size_t room = static_cast<std::size_t>(kBookmarkTextCap - state.bookmarkLen);
+  if (n > room) n = room;
+  std::memcpy(state.bookmarkText + state.bookmarkLen, data, n);
+  state.bookmarkLen += static_cast<int>(n);
+  if (text) state.bookmarkCount += static_cast<int>(n);
+  return n;
+}
+
+void clearBookmark() {
+  state.inBookmark = 0;
+  state.bookmarkLen = 0;
+  state.bookmarkCount = 0;
+}
+
+void writeBookmark(int count) {
+  putCode(fmt::bookmarkCode(count));
+  putBytes(state.bookmarkText, static_cast<std::size_t>(state.bookmarkLen));
+  clearBookmark();
+}
+
+// A byte that a control word produces (tab, dash, quote, bullet).
+void PutWriterChar(uint8_t c) {
+  if (state.inNumberText) {
+    appendNumberText(&c, 1);
+    return;
+  }
+  FlushNumberText();
+  EmitPendingStyle();
+  EmitPendingColour();
+  putByte(c);
+}
+
+// ---- Group handling.
+
+void dropGroup() {
+  RTFSkipToGroupEnd();
+  RTFDispatchToken();
+}
+
+void WriteGroupToken() {
+  if (tokenMajor == GroupBegin) {
+    state.optDest = kOptAfterBrace;
+    if (state.levelDepth >= kMaxLevels - 1) return;
+    WriterLevel& below = cur();
+    ++state.levelDepth;
+    WriterLevel& lv = cur();
+    lv = below;
+    below.styleChanged = 0;
+    below.colourChanged = 0;
+    lv.separatorAtEnd = 0;
+    return;
+  }
+  state.optDest = kOptNone;
+  if (state.levelDepth == 0) return;
+  const WriterLevel closed = cur();
+  if (closed.separatorAtEnd) putCode(fmt::kLinedSeparator);
+  --state.levelDepth;
+  WriterLevel& lv = cur();
+  if (lv.firstIndent != closed.firstIndent) putCode(fmt::firstIndentCode(lv.firstIndent));
+  if (lv.leftIndent != closed.leftIndent) putCode(fmt::leftIndentCode(lv.leftIndent));
+  if (lv.alignment != closed.alignment) putCode(fmt::alignCode(lv.alignment));
+  state.inNumberText = 0;
+  lv.styleChanged = 1;
+  if (lv.colourRed != closed.colourRed || lv.colourGreen != closed.colourGreen ||
+      lv.colourBlue != closed.colourBlue) {
+    lv.colourChanged = 1;
+  }
+}
+
+// ---- Text.
+
+void WriteTextToken() {
+  state.optDest = kOptNone;
+  WriterLevel& lv = cur();
+  const int input = tokenMajor & 0xFF;
+  uint8_t c = static_cast<uint8_t>(input);
+  if (lv.capsOn && c >= 'a' && c <= 'z') c = static_cast<uint8_t>(c - 'a' + 'A');
+
+  const std::string* entry = tokenMinor != 0 ? outputMap.find(tokenMinor) : nullptr;
+  const uint8_t* s = entry != nullptr ? reinterpret_cast<const uint8_t*>(entry->data()) : &c;
+  const std::size_t sLen = entry != nullptr ? entry->size() : 1;
+  // A middle dot in number or bookmark text is a list bullet.
+  static constexpr uint8_t kBullet = 0x95;
+  const bool asBullet = input == 0xB7;
+
+  if (state.inNumberText) {
+    if (asBullet) {
+      appendNumberText(&kBullet, 1);
+    } else {
+      appendNumberText(s, sLen);
+    }
+    return;
+  }
+  if (state.inBookmark) {
+    if (state.numberTextPending) {
+      state.numberTextPending = 0;
+      appendBookmarkText(state.numberText, static_cast<std::size_t>(state.numberTextLen), true);
+    }
+    // A style code goes in whole or stays pending.
+    if (lv.styleChanged && lv.styleByte != state.lastStyleWritten &&
+        state.bookmarkLen + 2 <= kBookmarkTextCap) {
+      const uint8_t code[2] = {fmt::kEscape, lv.styleByte};
+      appendBookmarkText(code, 2, false);
+      lv.styleChanged = 0;
+      state.lastStyleWritten = lv.styleByte;
+    }
+    if (asBullet) {
+      appendBookmarkText(&kBullet, 1, true);
+    } else {
+      appendBookmarkText(s, sLen, true);
+    }
+    // A full buffer ends the bookmark too, so its text is never lost.
+    if (state.bookmarkCount >= kBookmarkMaxCount || state.bookmarkLen >= kBookmarkTextCap) {
+      writeBookmark(state.bookmarkCount >= kBookmarkMaxCount ? kBookmarkMaxCount
+                                                             : state.bookmarkCount);
+    }
+    return;
+  }
+  FlushNumberText();
+  EmitPendingStyle();
+  EmitPendingColour();
+  putBytes(s, sLen);
+}
+
+// ---- Control words.
+
+// The on/off rule of toggle words: off when the word's text ends in "0".
+bool toggleOn() { return !(tokenTextLen > 0 && tokenText[tokenTextLen - 1] == '0'); }
+
+void setStyleBit(uint8_t bit, bool on) {
+  WriterLevel& lv = cur();
+  lv.styleByte = static_cast<uint8_t>(on ? (lv.styleByte | bit) : (lv.styleByte & ~bit));
+  lv.styleChanged = 1;
+}
+
+void CheckFixedWidthFont(int number) {
+  const FontEntry* font = RTFFindFont(number);
+  if (font == nullptr) return;
+  constexpr int kModernFamily = 3;
+  const bool fixed =
+      font->family == kModernFamily || (font->name != nullptr && font->name[0] != '\0' &&
+                                        (std::strstr(font->name, "ourier") != nullptr ||
+                                         std::strstr(font->name, "ypewriter") != nullptr));
+  setStyleBit(fmt::kFixed, fixed);
+}
+
+void CheckHeadingStyle(const char* name) {
+  if (name != nullptr && strncasecmp(name, "heading", 7) == 0) putCode(fmt::kHeading);
+}
+
+void ResetParFormat() {
+  WriterLevel& lv = cur();
+  if (lv.firstIndent != 0) putCode(fmt::firstIndentCode(0));
+  lv.firstIndent = 0;
+  if (lv.leftIndent != 0) putCode(fmt::leftIndentCode(0));
+  lv.leftIndent = 0;
+  lv.spaceBefore = 0;
+  lv.spaceAfter = 0;
+  if (lv.alignment != 0) putCode(fmt::alignCode(0));
+  lv.alignment = 0;
+  lv.capsOn = 0;
+}
+
+// Twips to eighths of an inch, halves rounded away from zero: first twice the
+// value (sixteenths), then halved.
+long long sixteenths(int twips) { return static_cast<long long>(twips) * 16 / 1440; }
+
+void setFirstIndent(int p) {
+  long long t = sixteenths(p);
+  if (t % 2 != 0) t += t >= 0 ? 1 : -1;
+  long long v = t / 2;
+  if (v > 7) {
+    v = 7;
+  } else if (v < 0) {
+    v = (v < -8 ? -8 : v) + 16;
+  }
+  cur().firstIndent = static_cast<int>(v);
+  putCode(fmt::firstIndentCode(static_cast<int>(v)));
+}
+
+void setLeftIndent(int p) {
+  long long t = sixteenths(p);
+  if (t % 2 != 0) t += 1;
+  long long v = t / 2;
+  if (v < 0) v = 0;
+  if (v > 15) v = 15;
+  cur().leftIndent = static_cast<int>(v);
+  putCode(fmt::leftIndentCode(static_cast<int>(v)));
+}
+
+// Paragraph spacing in whole lines of 240 twips.
+int spacingLines(int twips) { return static_cast<int>(static_cast<long long>(twips) * 6 / 1440); }
+
+void paragraphEnd() {
+  const WriterLevel& lv = cur();
+  putLineEnds(1);
+  putLineEnds(lv.spaceAfter);
+  putLineEnds(lv.spaceBefore);
+}
+
+void setAlignment(uint8_t a) {
+  cur().alignment = a;
+  putCode(fmt::alignCode(a));
+}
+
+void setColour(int number) {
+  const ColorEntry* colour = RTFFindColor(number);
+  if (colour == nullptr) return;
+  WriterLevel& lv = cur();
+  lv.colourRed = colour->red / 65;
+  lv.colourGreen = colour->green / 65;
+  lv.colourBlue = colour->blue / 65;
+  lv.colourChanged = 1;
+}
+
+void setSizeClass(int halfPoints) {
+  WriterLevel& lv = cur();
+  const uint8_t size = halfPoints < 20   ? fmt::kSizeSmall
+                       : halfPoints < 28 ? fmt::kSizeNormal
+                                         : fmt::kSizeLarge;
+  lv.styleByte = static_cast<uint8_t>((lv.styleByte & ~fmt::kSizeMask) | size);
+  lv.styleChanged = 1;
+}
+
+void beginNumberText() {
+  state.numberTextPending = 1;
+  state.inNumberText = 1;
+  state.numberTextLen = 0;
+}
+
+void beginBookmark() {
+  if (!state.inBookmark) {
+    clearBookmark();
+    state.inBookmark = 1;
+  }
+  dropGroup();
+}
+
+void endBookmark() {
+  if (state.inBookmark) {
+    if (state.bookmarkCount > 0) {
+      writeBookmark(state.bookmarkCount);
+    } else {
+      clearBookmark();
+    }
+  }
+  dropGroup();
+}
+
+void WriteControlToken() {
+  const OptDestState optDest = state.optDest;
+  state.optDest = kOptNone;
+  const int major = tokenMajor;
+  const int p = tokenParam;
+  if (major == MajDefFont) {
+    state.defaultFontNumber = p;
+    return;
+  }
+  if (major < 0 || major >= rtfMajorClassCount || tokenMinor < 0 || tokenMinor >= kMaxMinor) {
+    return;
+  }
+  switch (actionTable()[major][tokenMinor]) {
+    case kNone:
+      return;
+    case kDropGroup:
+      dropGroup();
+      return;
+    case kPnText:
+      beginNumberText();
+      return;
+    case kBkmkStart:
+      beginBookmark();
+      return;
+    case kBkmkEnd:
+      endBookmark();
+      return;
+    case kFootnote:
+      cur().separatorAtEnd = 1;
+      putCode(fmt::kLinedSeparator);
+      PutWriterChar(0xB6);
+      return;
+    case kCell:
+      FlushNumberText();
+      EmitPendingStyle();
+      EmitPendingColour();
+      paragraphEnd();
+      putCode(fmt::kLinedSeparator);
+      return;
+    case kRow:
+    case kTrowd:
+      putCode(fmt::kLinedSeparator);
+      return;
+    case kPar:
+      EmitPendingStyle();
+      EmitPendingColour();
+      paragraphEnd();
+      state.numberTextPending = 0;
+      return;
+    case kSectPage:
+      FlushNumberText();
+      EmitPendingStyle();
+      EmitPendingColour();
+      putLineEnds(1);
+      return;
+    case kLine:
+      EmitPendingStyle();
+      EmitPendingColour();
+      putLineEnds(1);
+      return;
+    case kTab:
+      PutWriterChar(0x09);
+      return;
+    case kDash:
+      PutWriterChar('-');
+      return;
+    case kSpace:
+      PutWriterChar(' ');
+      return;
+    case kBullet:
+      PutWriterChar(0x95);
+      return;
+    case kLQuote:
+      PutWriterChar(0x91);
+      return;
+    case kRQuote:
+      PutWriterChar(0x92);
+      return;
+    case kLDblQuote:
+      PutWriterChar(0x93);
+      return;
+    case kRDblQuote:
+      PutWriterChar(0x94);
+      return;
+    case kOptDest:
+      if (optDest == kOptAfterBrace) state.optDest = kOptAfterStar;
+      return;
+    case kDocTemp:
+      dropGroup();
+      return;
+    case kPard:
+      ResetParFormat();
+      return;
+    case kParStyle:
+    case kCharStyle:
+      // Replaying the style dispatches other tokens: take the number first.
+      CheckHeadingStyle(RTFApplyStyle(p));
+      return;
+    case kAlignLeft:
+      setAlignment(fmt::kAlignLeft);
+      return;
+    case kAlignRight:
+      setAlignment(fmt::kAlignRight);
+      return;
+    case kAlignJustify:
+      setAlignment(fmt::kAlignJustify);
+      return;
+    case kAlignCenter:
+      setAlignment(fmt::kAlignCenter);
+      return;
+    case kFirstIndent:
+      setFirstIndent(p);
+      return;
+    case kLeftIndent:
+      setLeftIndent(p);
+      return;
+    case kSpaceBefore:
+      cur().spaceBefore = spacingLines(p);
+      return;
+    case kSpaceAfter:
+      cur().spaceAfter = spacingLines(p);
+      return;
+    case kCapsToggle:
+      cur().capsOn = toggleOn() ? 1 : 0;
+      return;
+    case kPlain:
+      cur().styleByte = fmt::kPlainStyle;
+      cur().capsOn = 0;
+      cur().styleChanged = 1;
+      if (state.defaultFontNumber != -1) CheckFixedWidthFont(state.defaultFontNumber);
+      return;
+    case kBold:
+      setStyleBit(fmt::kBold, toggleOn());
+      return;
+    case kItalic:
+      setStyleBit(fmt::kItalic, toggleOn());
+      return;
+    case kUnderline:
+      setStyleBit(fmt::kUnderline, toggleOn());
+      return;
+    case kDottedUnderline:
+      setStyleBit(fmt::kLink, toggleOn());
+      return;
+    case kUnderlineNone:
+      setStyleBit(fmt::kUnderline, false);
+      return;
+    case kFont:
+      CheckFixedWidthFont(p);
+      return;
+    case kFontSize:
+      setSizeClass(p);
+      return;
+    case kColour:
+      setColour(p);
+      return;
+    case kPitch:
+      setStyleBit(fmt::kFixed, p == 1);
+      return;
+  }
+}
+
+// An unknown control word: dropped, and with it the whole group when the
+// group opened with \* (RTF's marker for destinations a reader may skip).
+void IgnoreUnknownToken() {
+  const OptDestState optDest = state.optDest;
+  state.optDest = kOptNone;
+  if (optDest == kOptAfterStar) dropGroup();
+}
+
+}  // namespace
+
+void TextWriterSetOutput(FILE* out) { output = out; }
+
+int TextWriterInit() {
+  resetState();
+  RTFSetClassHandler(ClassUnknown, IgnoreUnknownToken);
+  RTFSetClassHandler(ClassGroup, WriteGroupToken);
+  RTFSetClassHandler(ClassText, WriteTextToken);
+  RTFSetClassHandler(ClassControl, WriteControlToken);
+
+  WriterLevel& lv = cur();
+  lv.styleByte = fmt::kPlainStyle;
+  lv.styleChanged = 1;
+  lv.separatorAtEnd = 0;
+  ResetParFormat();
+  EmitPendingStyle();
+  EmitPendingColour();
+
+  if (RTFReadOutputMap("palm-map", outputMap, 1) == 0) {
+    std::fputs("Can't read out map!\n", stderr);
+    return 0;
+  }
+  return 1;
+}
