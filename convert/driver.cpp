@@ -11,6 +11,8 @@
 
 #include "convert/job.h"
 #include "convert/library.h"
+#include "html/html.h"
+#include "hotsync/hotsync.h"
 #include "palmdoc/palmdoc.h"
 
 namespace {
@@ -51,10 +53,15 @@ void runConversion(ConverterUi& ui) {
     ui.showMessage(msg);
     return;
   }
+  if (const char* msg = setSgmlSearchPath()) {
+    ui.showMessage(msg);
+    return;
+  }
 
   ui.readFields();
+  const char* installDir = f.installToHotSync ? hotSyncInstallDirectory() : nullptr;
   const char* titleOverride = f.title.empty() ? nullptr : f.title.c_str();
-  deriveJobNames(f.inputName.c_str(), nullptr, titleOverride);
+  deriveJobNames(f.inputName.c_str(), installDir, titleOverride);
   ConversionJob& job = conversionJob();
   f.outputName = job.outputPath;
   f.title = job.title;
@@ -71,6 +78,9 @@ void runConversion(ConverterUi& ui) {
     // Plain text is its own temporary text: the writer reads the input itself.
     removeTempText = false;
     job.tempTextPath = job.inputPath;
+  } else if (job.fileType == "html" || job.fileType == "htm") {
+    claimTempTextName(job);
+    msg = convertHtml();
   } else {
     msg = kUnknownType;
   }
@@ -84,6 +94,8 @@ void runConversion(ConverterUi& ui) {
     ui.showMessage(err);
     return;
   }
+
+  if (f.installToHotSync) hotSyncMarkInstall();
 
   ConversionResults results;
   results.inputPath = job.inputPath;

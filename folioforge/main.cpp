@@ -27,9 +27,8 @@ constexpr OptionDesc kOptions[] = {
     {"--title", "TITLE", Opt::kTitle,
      "database title (first 31 bytes); default: the file's base name"},
     {"--install", nullptr, Opt::kInstall,
-     "write the book into the last HotSync user's Install directory and set the "
-     "user's install flag (not available yet in this build: the book goes beside "
-     "the input)"},
+     "write the book into the Install directory of the last HotSync user and set that "
+     "user's install flag (with no HotSync user the book goes beside the input)"},
     {"--help", nullptr, Opt::kHelp, "show this help and exit"},
     {"--version", nullptr, Opt::kVersion, "show the version and exit"},
 };

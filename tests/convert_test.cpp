@@ -370,3 +370,52 @@ TEST(FormatCodes, CodeBytes) {
 }
 
 }  // namespace
+
+namespace {
+
+// The Palm desktop software's settings for one user "Ann" (id 7) whose
+// HotSync directory is C:\Palm and whose user directory is AnnD.
+void writeHotSyncSetup(const fs::path& home) {
+  fs::create_directories(home / "drive_c/Palm/AnnD/Install");
+  writeFile(home / "registry.reg",
+            "REGEDIT4\n\n"
+            "[HKEY_CURRENT_USER\\Software\\U.S. Robotics\\Pilot Desktop\\Preferences]\n"
+            "\"LastUserName\"=\"Ann\"\n\n"
+            "[HKEY_CURRENT_USER\\Software\\U.S. Robotics\\Pilot Desktop\\Core]\n"
+            "\"Path\"=\"C:\\\\Palm\"\n\n"
+            "[HKEY_CURRENT_USER\\Software\\U.S. Robotics\\Pilot Desktop\\HotSync Manager]\n\n");
+  std::string users(1, '\x01');
+  users += std::string(12, '\0');
+  users += std::string("\x07\x00\x00\x00", 4);
+  users +=
+      "\x03"
+      "Ann"
+      "\x04"
+      "AnnD";
+  users += std::string(6, '\0');  // unused word, block length 0, skipped word
+  users += std::string("\x01\x80", 2);
+  writeFile(home / "drive_c/Palm/users.dat", users);
+}
+
+// The HotSync discovery runs once per process, so these run the program.
+TEST_F(CommandLine, InstallWritesIntoTheUsersInstallDirectoryAndSetsTheFlag) {
+  const fs::path home = dir_ / "home";
+  writeHotSyncSetup(home);
+  writeFile(dir_ / "book.txt", "for the handheld");
+  std::string out, err;
+  ASSERT_EQ(run("--convert --install " + (dir_ / "book.txt").string(), &out, &err), 0) << err;
+  const fs::path expected = home / "drive_c/Palm/AnnD/Install/book.pdb";
+  EXPECT_NE(out.find("Output: " + expected.string() + " ("), std::string::npos) << out;
+  EXPECT_TRUE(fs::exists(expected));
+  EXPECT_FALSE(fs::exists(dir_ / "book.pdb"));
+  EXPECT_NE(readFile(home / "registry.reg").find("\"Install7\"=dword:00000001"), std::string::npos);
+}
+
+TEST_F(CommandLine, InstallWithoutAHotSyncUserWritesBesideTheInput) {
+  writeFile(dir_ / "book.txt", "no handheld here");
+  std::string out, err;
+  ASSERT_EQ(run("--convert --install " + (dir_ / "book.txt").string(), &out, &err), 0) << err;
+  EXPECT_TRUE(fs::exists(dir_ / "book.pdb"));
+}
+
+}  // namespace
