@@ -14,6 +14,7 @@
 #include "html/html.h"
 #include "hotsync/hotsync.h"
 #include "palmdoc/palmdoc.h"
+#include "pdf/pdf.h"
 
 namespace {
 
@@ -78,6 +79,9 @@ void runConversion(ConverterUi& ui) {
     // Plain text is its own temporary text: the writer reads the input itself.
     removeTempText = false;
     job.tempTextPath = job.inputPath;
+  } else if (job.fileType == "pdf") {
+    claimTempTextName(job);
+    msg = convertPdf();
   } else if (job.fileType == "html" || job.fileType == "htm") {
     claimTempTextName(job);
     msg = convertHtml();
