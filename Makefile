@@ -14,6 +14,9 @@ endif
 
 # Debian packages the build and the tests need.
 PACKAGES = g++ make cmake pkg-config libgtest-dev libgmock-dev libbenchmark-dev
+# PDF: poppler's document and text-output classes; qpdf encrypts the PDF tests'
+# documents, pdftotext (poppler-utils) is the PDF benchmark's reference.
+PACKAGES += libpoppler-private-dev poppler-utils qpdf
 
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 
