@@ -121,7 +121,7 @@ TEST(StdCharTest, NamesInCodeOrderUniqueAndCaseSensitive) {
     EXPECT_EQ(RTFLookupStdChar(name), code) << name;
   }
   EXPECT_EQ(seen.size(), 352u);
-  // Codes named in the character set documentation, and the ends of the list.
+  // Codes that map files and handlers depend on, and both ends of the list.
   const std::map<int, std::string> anchors = {
       {0, "nothing"},    {1, "space"},        {3, "quotedbl"},    {34, "A"},
       {65, "quoteleft"}, {95, "asciitilde"},  {179, "aacute"},    {224, "Alpha"},
@@ -333,12 +333,19 @@ TEST_F(CharsetTest, MapCharLoadsAnsiMapsOnFirstUse) {
   EXPECT_EQ(RTFMapChar(65), Code("A"));
   EXPECT_EQ(Opened(), (std::vector<std::string>{"ansi-gen", "ansi-sym"})) << "each read once";
 
+  // Any other id records itself but translates with the general map, loaded.
+  ResetCharSets();
+  RTFSelectCharSet(7);
+  EXPECT_EQ(curCharSet, 7);
+  EXPECT_EQ(RTFMapChar(65), Code("A"));
+  EXPECT_EQ(Opened(), (std::vector<std::string>{"ansi-gen", "ansi-sym", "ansi-gen"}));
+
   // A new document reads its maps again.
   RTFSelectCharSet(CharSetSymbol);
   ResetCharSets();
   EXPECT_EQ(curCharSet, CharSetGeneral);
   EXPECT_EQ(RTFMapChar(65), Code("A"));
-  EXPECT_EQ(Opened(), (std::vector<std::string>{"ansi-gen", "ansi-sym", "ansi-gen"}));
+  EXPECT_EQ(Opened(), (std::vector<std::string>{"ansi-gen", "ansi-sym", "ansi-gen", "ansi-gen"}));
 }
 
 TEST_F(CharsetTest, MapCharOutsideTheByteRangeGivesNothing) {
