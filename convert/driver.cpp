@@ -11,6 +11,7 @@
 
 #include "convert/job.h"
 #include "convert/library.h"
+#include "convert/rtfrun.h"
 #include "html/html.h"
 #include "hotsync/hotsync.h"
 #include "palmdoc/palmdoc.h"
@@ -79,6 +80,9 @@ void runConversion(ConverterUi& ui) {
     // Plain text is its own temporary text: the writer reads the input itself.
     removeTempText = false;
     job.tempTextPath = job.inputPath;
+  } else if (job.fileType == "rtf") {
+    claimTempTextName(job);
+    msg = convertRtf(reportFatalAndExit);
   } else if (job.fileType == "pdf") {
     claimTempTextName(job);
     msg = convertPdf();
