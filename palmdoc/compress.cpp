@@ -10,9 +10,14 @@
 // search that prefers the oldest position among the longest matches, with the
 // match length capped at 10 and at the byte before the record's last one (a
 // candidate that reaches the end of the record is flushed without its last
-// byte). Copies shorter than 3 bytes are never used. This file computes that
-// answer with hash chains over 3-byte prefixes walked forward (oldest first),
-// so the walk can stop at the first match of the longest possible length.
+// byte). Copies shorter than 3 bytes are never used.
+//
+// This file computes that answer with hash chains walked forward (oldest
+// first) over 3-, 4- and 5-byte prefixes. Common words make the 3-byte chains
+// of prose long, so only the 5-byte chain is walked in full (for the longest
+// match, stopping early at the longest possible length); when it holds no
+// match, the answer is the first true entry of the 4-byte chain, or else of
+// the 3-byte chain.
 #include "palmdoc/compress.h"
 
 #include <algorithm>
@@ -23,23 +28,36 @@ namespace palmdoc {
 
 namespace {
 
-// Hash chains: one bucket per 3-byte prefix hash holding the oldest position
-// not yet known to be below the window, and for each position the next
-// position with the same hash.
+// Hash chains, one per prefix length: a bucket per prefix hash holds the
+// oldest position not yet known to be below the window, and each position
+// links to the next one with the same hash.
 constexpr unsigned kHashBits = 13;
 constexpr std::size_t kBuckets = std::size_t{1} << kHashBits;
 constexpr std::uint16_t kNone = 0xFFFF;  // above every position in a record
+constexpr std::size_t kLevels = 3;       // prefixes of 3, 4 and 5 bytes
 
-// Slack after the text so a match test may read a few bytes past the record.
+// Slack after the text so a prefix key may read a few bytes past the record.
 constexpr std::size_t kPadding = 16;
 
 // Before the escape runs are merged every byte may cost two code bytes.
 constexpr std::size_t kWorkSize = 2 * RecordBuffer::kCapacity + kPadding;
 
-inline unsigned hash3(const std::uint8_t* p) {
-  std::uint32_t v = static_cast<std::uint32_t>(p[0]) << 16 | static_cast<std::uint32_t>(p[1]) << 8 |
-                    static_cast<std::uint32_t>(p[2]);
-  return (v * 2654435761u) >> (32 - kHashBits);
+// The first five bytes at p as one number, first byte lowest.
+inline std::uint64_t key5(const std::uint8_t* p) {
+  return static_cast<std::uint64_t>(p[0]) | static_cast<std::uint64_t>(p[1]) << 8 |
+         static_cast<std::uint64_t>(p[2]) << 16 | static_cast<std::uint64_t>(p[3]) << 24 |
+         static_cast<std::uint64_t>(p[4]) << 32;
+}
+
+// Hash of the first 3 + level bytes of a key5 value.
+inline unsigned hashLevel(std::uint64_t key, std::size_t level) {
+  std::uint64_t prefix = key & ((std::uint64_t{1} << (8 * (3 + level))) - 1);
+  return static_cast<unsigned>((prefix * 0x9E3779B97F4A7C15u) >> (64 - kHashBits));
+}
+
+// Whether the first n (3 or 4) bytes of a and b are equal.
+inline bool samePrefix(const std::uint8_t* a, const std::uint8_t* b, std::size_t n) {
+  return a[0] == b[0] && a[1] == b[1] && a[2] == b[2] && (n == 3 || a[3] == b[3]);
 }
 
 // Length of the common prefix of a and b, at most `limit`.
@@ -49,15 +67,52 @@ inline std::size_t commonPrefix(const std::uint8_t* a, const std::uint8_t* b, st
   return n;
 }
 
+// The consistency checks of the encoder: a copy must repeat bytes that are
+// really there, within reach of one copy code. Both hold by construction;
+// should one ever fail, the diagnostic is printed and a literal is written
+// instead, so the record still decodes correctly.
+bool copyIsConsistent(const std::uint8_t* b, std::size_t head, std::size_t from,
+                      std::size_t length) {
+  if (commonPrefix(b + from, b + head, length) != length) {
+    auto u = [](std::uint8_t c) { return static_cast<unsigned>(c); };
+    std::printf("!! bug source %x%x%x, dest %x%x%x, %d bytes\n", u(b[from]), u(b[from + 1]),
+                u(b[from + 2]), u(b[head]), u(b[head + 1]), u(b[head + 2]),
+                static_cast<int>(length));
+    return false;
+  }
+  if (head - from > kMaxDistance || length > kMaxCopy) {
+    std::printf("\n!! error dist overflow\n");
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+namespace {
+
+struct Chain {
+  std::uint16_t next[RecordBuffer::kCapacity] = {};
+  std::uint16_t bucket[kBuckets];
+
+  Chain() { std::fill(std::begin(bucket), std::end(bucket), kNone); }
+
+  // The oldest position with this hash at or after windowStart (kNone if
+  // none); positions before it are dropped for good, since the window only
+  // moves forward.
+  std::uint16_t first(unsigned hash, std::size_t windowStart) {
+    std::uint16_t& p = bucket[hash];
+    while (p < windowStart) p = next[p];
+    return p;
+  }
+};
+
 }  // namespace
 
 struct RecordBuffer::Areas {
   std::uint8_t text[kCapacity + kPadding] = {};
   std::uint8_t work[kWorkSize] = {};
-  std::uint16_t next[kCapacity] = {};
-  std::uint16_t bucket[kBuckets];
-
-  Areas() { std::fill(std::begin(bucket), std::end(bucket), kNone); }
+  Chain chains[kLevels];
 };
 
 RecordBuffer::RecordBuffer() : areas_(std::make_unique<Areas>()), data_(areas_->text) {}
@@ -99,25 +154,43 @@ std::uint32_t RecordBuffer::stripControlBytes() {
 }
 
 // Writes one input byte: a pending space merges with 0x40..0x7F into one code
-// byte; bytes 0x01..0x08 and 0x80..0xFF get a one-byte escape (merged into
-// runs later).
-void RecordBuffer::emitLiteral(std::uint8_t c, bool& space) {
+// byte; bytes 0x01..0x08 and 0x80..0xFF are escaped.
+inline void RecordBuffer::emitLiteral(std::uint8_t c, bool& space) {
   if (space) {
     space = false;
     if (c >= 0x40 && c <= 0x7F) {
       *out_++ = static_cast<std::uint8_t>(c ^ 0x80);
+      escapeGroup_ = nullptr;
       return;
     }
     *out_++ = ' ';
+    escapeGroup_ = nullptr;
   } else if (c == ' ') {
     space = true;
     return;
   }
-  if ((c >= 0x01 && c <= 0x08) || c >= 0x80) *out_++ = 0x01;
+  if ((c >= 0x01 && c <= 0x08) || c >= 0x80) {
+    emitEscaped(c);
+  } else {
+    *out_++ = c;
+    escapeGroup_ = nullptr;
+  }
+}
+
+// Escaped bytes that follow each other directly in the code stream share one
+// count byte, up to eight of them; the ninth starts a new group. (This is the
+// same grouping as a pass that joins adjacent one-byte escapes afterwards.)
+inline void RecordBuffer::emitEscaped(std::uint8_t c) {
+  if (escapeGroup_ != nullptr && *escapeGroup_ < kMaxEscapeRun) {
+    ++*escapeGroup_;
+  } else {
+    escapeGroup_ = out_;
+    *out_++ = 0x01;
+  }
   *out_++ = c;
 }
 
-void RecordBuffer::emitCopy(std::size_t distance, std::size_t length, bool& space) {
+inline void RecordBuffer::emitCopy(std::size_t distance, std::size_t length, bool& space) {
   if (space) {
     *out_++ = ' ';
     space = false;
@@ -125,35 +198,7 @@ void RecordBuffer::emitCopy(std::size_t distance, std::size_t length, bool& spac
   std::size_t code = distance * 8 + (length - kMinCopy);
   *out_++ = static_cast<std::uint8_t>(0x80 + (code >> 8));
   *out_++ = static_cast<std::uint8_t>(code & 0xFF);
-}
-
-// Joins up to eight adjacent one-byte escapes (01 x 01 y ...) into one count
-// byte followed by their bytes, in place.
-void RecordBuffer::mergeEscapes() {
-  std::uint8_t* w = areas_->work;
-  std::size_t n = static_cast<std::size_t>(out_ - w);
-  std::size_t i = 0;
-  std::size_t j = 0;
-  while (i < n) {
-    w[j] = w[i];
-    if (w[j] >= 0x80 && w[j] <= 0xBF) {
-      ++i;
-      ++j;
-      w[j] = w[i];
-    } else if (w[j] == 0x01) {
-      w[j + 1] = w[i + 1];
-      while (i + 2 < n && w[i + 2] == 0x01 && w[j] < kMaxEscapeRun) {
-        ++w[j];
-        w[j + w[j]] = w[i + 3];
-        i += 2;
-      }
-      j += w[j];
-      i += 1;
-    }
-    ++i;
-    ++j;
-  }
-  out_ = w + j;
+  escapeGroup_ = nullptr;
 }
 
 std::uint32_t RecordBuffer::compress() {
@@ -163,14 +208,21 @@ std::uint32_t RecordBuffer::compress() {
   const std::uint8_t* b = a.text;
   std::memset(a.text + len, 0, kPadding);
   out_ = a.work;
+  escapeGroup_ = nullptr;
   data_ = a.work;
 
   // Chains over every position that starts a 3-byte string, oldest first.
+  // Near the end of the record the longer keys take in padding bytes; such
+  // positions are only ever compared byte by byte within the record.
   const std::size_t chained = len >= kMinCopy ? len - kMinCopy + 1 : 0;
   for (std::size_t p = chained; p-- > 0;) {
-    unsigned h = hash3(b + p);
-    a.next[p] = a.bucket[h];
-    a.bucket[h] = static_cast<std::uint16_t>(p);
+    std::uint64_t key = key5(b + p);
+    for (std::size_t level = 0; level < kLevels; ++level) {
+      Chain& c = a.chains[level];
+      unsigned h = hashLevel(key, level);
+      c.next[p] = c.bucket[h];
+      c.bucket[h] = static_cast<std::uint16_t>(p);
+    }
   }
 
   bool space = false;
@@ -178,42 +230,43 @@ std::uint32_t RecordBuffer::compress() {
   while (head < len) {
     // A copy may not reach the record's last byte and holds at most 10.
     std::size_t cap = std::min(kMaxCopy, len - head - 1);
-    std::size_t best = kMinCopy - 1;
+    std::size_t best = 0;
     std::size_t bestPos = 0;
     if (cap >= kMinCopy) {
-      std::size_t windowStart = head > kMaxDistance ? head - kMaxDistance : 0;
-      std::uint16_t& first = a.bucket[hash3(b + head)];
-      while (first < windowStart) first = a.next[first];
-      for (std::size_t p = first; p < head; p = a.next[p]) {
-        // Only a match longer than the best so far counts (older ones win
-        // ties), and it must agree at the byte that would make it longer.
-        if (b[p + best] != b[head + best]) continue;
-        std::size_t n = commonPrefix(b + p, b + head, cap);
-        if (n > best) {
-          best = n;
-          bestPos = p;
-          if (n == cap) break;
+      const std::size_t windowStart = head > kMaxDistance ? head - kMaxDistance : 0;
+      const std::uint8_t* h = b + head;
+      const std::uint64_t key = key5(h);
+      // Level by level: the first position whose 3, then 4 bytes match (a
+      // hash chain may hold other strings with the same hash).
+      for (std::size_t level = 0; level < 2 && level + kMinCopy <= cap; ++level) {
+        const std::size_t need = kMinCopy + level;
+        Chain& c = a.chains[level];
+        std::size_t p = c.first(hashLevel(key, level), windowStart);
+        while (p < head && !samePrefix(b + p, h, need)) p = c.next[p];
+        if (p >= head) break;
+        best = need;
+        bestPos = p;
+      }
+      // With a 4-byte match, the longest match is the first one of greatest
+      // length in the 5-byte chain, if that chain has one at all.
+      if (best == kMinCopy + 1 && cap > best) {
+        Chain& c = a.chains[2];
+        for (std::size_t p = c.first(hashLevel(key, 2), windowStart); p < head; p = c.next[p]) {
+          // Only a match longer than the best so far counts (older ones win
+          // ties), and it must agree at the byte that would make it longer.
+          if (b[p + best] != h[best]) continue;
+          std::size_t n = commonPrefix(b + p, h, cap);
+          if (n > best) {
+            best = n;
+            bestPos = p;
+            if (n == cap) break;
+          }
         }
       }
     }
+    if (best >= kMinCopy && !copyIsConsistent(b, head, bestPos, best)) best = 0;
     if (best >= kMinCopy) {
-      std::size_t distance = head - bestPos;
-      if (std::memcmp(b + bestPos, b + head, best) != 0) {
-        auto u = [](std::uint8_t c) { return static_cast<unsigned>(c); };
-        std::printf("!! bug source %x%x%x, dest %x%x%x, %d bytes\n", u(b[bestPos]),
-                    u(b[bestPos + 1]), u(b[bestPos + 2]), u(b[head]), u(b[head + 1]),
-                    u(b[head + 2]), static_cast<int>(best));
-        emitLiteral(b[head], space);
-        ++head;
-        continue;
-      }
-      if (distance > kMaxDistance || best > kMaxCopy) {
-        std::printf("\n!! error dist overflow\n");
-        emitLiteral(b[head], space);
-        ++head;
-        continue;
-      }
-      emitCopy(distance, best, space);
+      emitCopy(head - bestPos, best, space);
       head += best;
     } else {
       emitLiteral(b[head], space);
@@ -222,10 +275,12 @@ std::uint32_t RecordBuffer::compress() {
   }
   if (space) *out_++ = ' ';
 
-  // Leave every bucket empty for the next record.
-  for (std::size_t p = 0; p < chained; ++p) a.bucket[hash3(b + p)] = kNone;
+  // Leave every bucket empty for the next record (one sweep is cheaper
+  // than hashing every position again).
+  if (chained > 0) {
+    for (Chain& c : a.chains) std::fill(std::begin(c.bucket), std::end(c.bucket), kNone);
+  }
 
-  mergeEscapes();
   length_ = static_cast<std::uint32_t>(out_ - a.work);
   return length_;
 }
