@@ -39,13 +39,13 @@ arrowdblleft arrowdblup arrowdblright arrowdbldown angleleft registersans copyri
 """.split()
 assert len(NAMES) == 352 and len(set(NAMES)) == 352
 
-# Name -> code points. ASCII names follow the ASCII layout of the list (the
-# apostrophe and the grave accent are quoteright and quoteleft there, as in
-# the PostScript standard encoding); Latin-1 names follow ISO 8859-1.
+# Name -> code points, as the Adobe Glyph List has them: quoteright and
+# quoteleft are the typographic quotes U+2019 and U+2018, grave is U+0060,
+# and the ASCII apostrophe U+0027 (AGL "quotesingle") has no standard name.
 CHARS = {
     "space": [0x20], "exclam": [0x21], "quotedbl": [0x22], "numbersign": [0x23],
     "dollar": [0x24], "percent": [0x25], "ampersand": [0x26],
-    "quoteright": [0x2019, 0x27], "parenleft": [0x28], "parenright": [0x29],
+    "quoteright": [0x2019], "parenleft": [0x28], "parenright": [0x29],
     "asterisk": [0x2A], "plus": [0x2B], "comma": [0x2C], "hyphen": [0x2D, 0x2010],
     "period": [0x2E], "slash": [0x2F],
     "zero": [0x30], "one": [0x31], "two": [0x32], "three": [0x33], "four": [0x34],
@@ -53,7 +53,7 @@ CHARS = {
     "colon": [0x3A], "semicolon": [0x3B], "less": [0x3C], "equal": [0x3D],
     "greater": [0x3E], "question": [0x3F], "at": [0x40],
     "bracketleft": [0x5B], "backslash": [0x5C], "bracketright": [0x5D],
-    "asciicircum": [0x5E], "underscore": [0x5F], "quoteleft": [0x2018, 0x60],
+    "asciicircum": [0x5E], "underscore": [0x5F], "quoteleft": [0x2018],
     "braceleft": [0x7B], "bar": [0x7C], "braceright": [0x7D], "asciitilde": [0x7E],
     "exclamdown": [0xA1], "cent": [0xA2], "sterling": [0xA3], "fraction": [0x2044, 0x2215],
     "yen": [0xA5], "florin": [0x0192], "section": [0xA7], "currency": [0xA4],
@@ -63,7 +63,7 @@ CHARS = {
     "paragraph": [0xB6], "bullet": [0x2022], "quotesinglbase": [0x201A],
     "quotedblbase": [0x201E], "quotedblright": [0x201D], "guillemotright": [0xBB],
     "ellipsis": [0x2026], "perthousand": [0x2030], "questiondown": [0xBF],
-    "grave": [0x02CB, 0x0300], "acute": [0xB4, 0x02CA, 0x0301], "circumflex": [0x02C6, 0x0302],
+    "grave": [0x60, 0x02CB, 0x0300], "acute": [0xB4, 0x02CA, 0x0301], "circumflex": [0x02C6, 0x0302],
     "tilde": [0x02DC, 0x0303], "macron": [0xAF, 0x02C9, 0x0304], "breve": [0x02D8, 0x0306],
     "dotaccent": [0x02D9, 0x0307], "dieresis": [0xA8, 0x0308], "ring": [0x02DA, 0x030A],
     "cedilla": [0xB8, 0x0327], "hungarumlaut": [0x02DD, 0x030B], "ogonek": [0x02DB, 0x0328],

@@ -3,6 +3,7 @@
 // reader), and the RTF conversion run.
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -14,6 +15,10 @@
 #include <string>
 #include <vector>
 
+#include "convert/job.h"
+#include "convert/rtfrun.h"
+#include "palmdoc/compress.h"
+#include "palmdoc/format.h"
 #include "rtfreader/charset.h"
 #include "rtfreader/reader.h"
 #include "rtfwriter/outputmap.h"
@@ -246,10 +251,10 @@ TEST(PalmTextTable, KnownCharacters) {
     char32_t c;
     const char* name;
   } rows[] = {
-      {U'A', "A"},           {U' ', "space"},    {0x2019, "quoteright"}, {0x27, "quoteright"},
-      {0x2018, "quoteleft"}, {0x2022, "bullet"}, {0xE9, "eacute"},       {0x20AC, nullptr},
-      {0x2014, "emdash"},    {0x03C0, "pi"},     {0x2264, "lessequal"},  {0x0152, "OE"},
-      {0x2122, "trademark"}, {0xF8FF, "apple"},  {0x00A0, "nobrkspace"},
+      {U'A', "A"},       {U' ', "space"},       {0x2019, "quoteright"}, {0x27, nullptr},
+      {0x60, "grave"},   {0x2018, "quoteleft"}, {0x2022, "bullet"},     {0xE9, "eacute"},
+      {0x20AC, nullptr}, {0x2014, "emdash"},    {0x03C0, "pi"},         {0x2264, "lessequal"},
+      {0x0152, "OE"},    {0x2122, "trademark"}, {0xF8FF, "apple"},      {0x00A0, "nobrkspace"},
   };
   for (const Row& r : rows) {
     SCOPED_TRACE(static_cast<unsigned>(r.c));
@@ -258,14 +263,13 @@ TEST(PalmTextTable, KnownCharacters) {
 }
 
 TEST_F(WriterTest, AppendPalmTextUsesTheMap) {
-  dir_.write("palm-map", "quoteright 0x92\nbullet 0x95\nellipsis ...\nemdash 0x00\n");
+  dir_.write("palm-map", "quoteright 0x92\nbullet 0x95\nellipsis ...\nemdash 0x00\neacute e\n");
   ASSERT_TRUE(loadPalmTextMap());
   struct Row {
     char32_t c;
     std::string expected;
   } rows[] = {
-      {U'a', "a"},      {0xE9, "\xE9"},  // Latin-1 keeps its byte
-      {0x27, "'"},                       // even when its name has an entry
+      {U'a', "a"},      {0xE9, "\xE9"},  // Latin-1 keeps its byte, even when its name has an entry
       {0x2019, "\x92"}, {0x2022, "\x95"},
       {0x2026, "..."},  {0x2014, ""},  // an empty entry writes nothing
       {0x03C0, "?"},                   // named, but no entry in the map
@@ -533,6 +537,178 @@ TEST_F(WriterBytesTest, MissingOutputMap) {
   EXPECT_EQ(testing::internal::GetCapturedStderr(), "Can't read out map!\n");
   EXPECT_EQ(ready, 0);
   EXPECT_EQ(hex(got), hex("\x7F\x40"));
+}
+
+// ---------------------------------------------------------------------------
+// The RTF conversion run.
+
+class ConvertRtfTest : public WriterTest {
+ protected:
+  void SetUp() override {
+    WriterTest::SetUp();
+    const char* old = std::getenv("RTFLIBDIR");
+    savedLibDir_ = old != nullptr ? old : "";
+    setenv("RTFLIBDIR", (fs::path(TAMSEL_SOURCE_DIR) / "data").c_str(), 1);
+  }
+  void TearDown() override {
+    setenv("RTFLIBDIR", savedLibDir_.c_str(), 1);
+    WriterTest::TearDown();
+  }
+  void setJob(const std::string& in, const std::string& temp) {
+    ConversionJob& job = conversionJob();
+    job.inputPath = in;
+    job.tempTextPath = temp;
+  }
+  std::string savedLibDir_;
+};
+
+TEST_F(ConvertRtfTest, Messages) {
+  const fs::path rtf = dir_.write("in.rtf", document(std::string(20000, 'a')));
+  const std::string temp = (dir_.path() / "in.txt").string();
+  struct Row {
+    const char* name;
+    std::string input, temp;
+    const char* message;
+  } rows[] = {
+      {"no input", "", temp, "No input file"},
+      {"missing input", (dir_.path() / "none.rtf").string(), temp, "Unable open input file"},
+      {"directory as input", dir_.path().string(), temp, "Unable open input file"},
+      {"temporary text in a missing directory", rtf.string(),
+       (dir_.path() / "no" / "in.txt").string(), "Unable to create temporary text file"},
+      {"temporary text cannot be written", rtf.string(), "/dev/full",
+       "Unable to write temporary text file"},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.name);
+    setJob(r.input, r.temp);
+    const char* msg = convertRtf(throwFatal);
+    ASSERT_NE(msg, nullptr);
+    EXPECT_STREQ(msg, r.message);
+  }
+}
+
+TEST_F(ConvertRtfTest, ConvertsWithTheLibraryDirectory) {
+  const fs::path rtf = dir_.write("in.rtf", document("Caf\\'e9 \\ldblquote x\\rdblquote\\par"));
+  const fs::path temp = dir_.path() / "in.txt";
+  setJob(rtf.string(), temp.string());
+  EXPECT_EQ(convertRtf(throwFatal), nullptr);
+  EXPECT_EQ(hex(readFile(temp)), hex("\x7F\x40"
+                                     "Caf\xE9 \x93x\x94\n"));
+}
+
+TEST_F(ConvertRtfTest, MissingOutputMapStillSucceeds) {
+  // A library directory without "palm-map": the writer says so, the
+  // document is not read, and the run reports success.
+  TempDir lib;
+  setenv("RTFLIBDIR", lib.path().c_str(), 1);
+  const fs::path rtf = dir_.write("in.rtf", document("text"));
+  const fs::path temp = dir_.path() / "in.txt";
+  setJob(rtf.string(), temp.string());
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(convertRtf(throwFatal), nullptr);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "Can't read out map!\n");
+  EXPECT_EQ(hex(readFile(temp)), hex("\x7F\x40"));
+}
+
+// ---------------------------------------------------------------------------
+// End to end: the program converts RTF into a PalmDOC book.
+
+// The text of a PalmDOC database: its text records, decoded and joined.
+std::string bookText(const std::string& db) {
+  using namespace palmdoc;
+  const auto* p = reinterpret_cast<const uint8_t*>(db.data());
+  if (db.size() < kHeaderSize) return "<short header>";
+  const std::size_t records = getBigEndian16(p + kRecordCountOffset);
+  if (records == 0 || db.size() < kRecordListOffset + records * kRecordEntrySize) return "<list>";
+  std::vector<std::size_t> offsets;
+  for (std::size_t i = 0; i < records; ++i)
+    offsets.push_back(getBigEndian32(p + recordEntryOffset(i)));
+  offsets.push_back(db.size());
+  const bool compressed = getBigEndian16(p + offsets[0]) == kVersionCompressed;
+  std::string text;
+  for (std::size_t i = 1; i < records; ++i) {
+    if (offsets[i] > offsets[i + 1] || offsets[i + 1] > db.size()) return "<record offsets>";
+    if (!compressed) {
+      text.append(db, offsets[i], offsets[i + 1] - offsets[i]);
+      continue;
+    }
+    std::vector<uint8_t> out;
+    if (decompress(p + offsets[i], offsets[i + 1] - offsets[i], out) != nullptr) return "<codes>";
+    text.append(out.begin(), out.end());
+  }
+  return text;
+}
+
+class CommandLineTest : public ::testing::Test {
+ protected:
+  int run(const std::string& args, std::string* err) {
+    const std::string e = (dir_.path() / "stderr").string();
+    const std::string cmd = "cd '" + dir_.path().string() + "' && TAMSEL_HOME='" +
+                            dir_.path().string() + "/home' RTFLIBDIR='" + TAMSEL_SOURCE_DIR +
+                            "/data' '" TAMSEL_BIN_DIR "/folioforge' " + args + " >/dev/null 2>" + e;
+    const int status = std::system(cmd.c_str());
+    *err = readFile(e);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  }
+  TempDir dir_;
+};
+
+TEST_F(CommandLineTest, ConvertsRtfToTheExpectedBook) {
+  // Longer than one 4096-byte record, with headings, styles, a table, a
+  // footnote, a bookmark, colours and the groups that must not leak.
+  std::string body =
+      "{\\*\\themedata 504b0304}{\\*\\latentstyles\\lsdstimax376{\\lsdlockedexcept Normal;}}"
+      "{\\info{\\title Sample}}{\\s1\\fs32\\b Title\\par}\\pard "
+      "Caf\\'e9 \\ldblquote x\\rdblquote{\\footnote note}\\par"
+      "{\\*\\bkmkstart b}Mark{\\*\\bkmkend b}\\par"
+      "\\trowd\\cellx100 a\\cell b\\cell\\row\\pard {\\cf1 red}\\par\n";
+  std::string expected =
+      "\x7F\x40\x7F\x88\x7F\x64Title\n\x7F\x40"
+      "Caf\xE9 \x93x\x94\x7F\x8C\xB6note\x7F\x8C\n"
+      "\x7F\xD4Mark\n\x7F\x8C"
+      "a\n\x7F\x8C"
+      "b\n\x7F\x8C\x7F\x8C"
+      "\x7F\x93\x7F\x94\x7F\x98red\x7F\x90\x7F\x94\x7F\x98\n";
+  for (int i = 0; i < 400; ++i) {
+    body += "Paragraph " + std::to_string(i) + " of the sample.\\par ";
+    expected += "Paragraph " + std::to_string(i) + " of the sample.\n";
+  }
+  const std::string rtf =
+      "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0\\froman Times;}}"
+      "{\\colortbl;\\red255\\green0\\blue0;}"
+      "{\\stylesheet{\\s0 Normal;}{\\s1 heading 1;}}\n" +
+      body + "}";
+  dir_.write("story.rtf", rtf);
+  std::string err;
+  ASSERT_EQ(run("--convert story.rtf", &err), 0) << err;
+  EXPECT_EQ(err, "");
+  const std::string text = bookText(readFile(dir_.path() / "story.pdb"));
+  ASSERT_GT(text.size(), 4096u);
+  EXPECT_EQ(hex(text), hex(expected));
+  EXPECT_FALSE(fs::exists(dir_.path() / "story.txt"));  // the temporary text is removed
+}
+
+TEST_F(CommandLineTest, EarlierDocumentDoesNotChangeTheNextBook) {
+  dir_.write("a.rtf", "{\\rtf1{\\colortbl;\\red255\\green0\\blue0;}{{{\\b\\cf1\\li720 a");
+  fs::create_directories(dir_.path() / "alone");
+  const std::string b = "{\\rtf1 {\\b x}\\cf1 y\\li720 z\\par}";
+  dir_.write("b.rtf", b);
+  dir_.write("alone/b.rtf", b);
+  std::string err;
+  ASSERT_EQ(run("--convert a.rtf b.rtf", &err), 0) << err;
+  ASSERT_EQ(run("--convert alone/b.rtf", &err), 0) << err;
+  EXPECT_EQ(hex(bookText(readFile(dir_.path() / "b.pdb"))),
+            hex(bookText(readFile(dir_.path() / "alone" / "b.pdb"))));
+}
+
+TEST_F(CommandLineTest, FatalReaderErrorEndsTheProgram) {
+  // Nesting beyond the reader's charset stack is a fatal reader error.
+  dir_.write("deep.rtf", "{\\rtf1 " + std::string(200, '{') + "x" + std::string(200, '}') + "}");
+  dir_.write("after.rtf", "{\\rtf1 text}");
+  std::string err;
+  EXPECT_EQ(run("--convert deep.rtf after.rtf", &err), 1);
+  EXPECT_NE(err.find("folioforge: _RTFGetToken: stack overflow"), std::string::npos) << err;
+  EXPECT_FALSE(fs::exists(dir_.path() / "after.pdb"));
 }
 
 }  // namespace
