@@ -1,0 +1,149 @@
+// Setting up and running the SGML parser for one HTML conversion.
+//
+// The parser reads the input through a file descriptor that we opened
+// ("<OSFD>n"), so a file name is only ever a file name: it is never looked
+// up along the search path and never read as a formal system identifier.
+// Before the document the parser reads a document type declaration of ours
+// (a "<LITERAL>" storage object): the document's own HTML 4 or 3.2 public
+// identifier when it declares one, HTML 4.01 Transitional otherwise, with a
+// head whose TITLE is optional. So pages without a document type, with the
+// HTML5 "<!DOCTYPE html>", fragments and XHTML still get their omitted tags
+// inferred, and the document's own declaration is ignored: it cannot make
+// the parser load anything, from the disk or the network.
+#include <OpenSP/ParserEventGeneratorKit.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "convert/job.h"
+#include "convert/library.h"
+#include "html/html.h"
+#include "html/sniff.h"
+#include "html/textapp.h"
+#include "rtfreader/reader.h"
+#include "rtfwriter/palmtext.h"
+
+namespace {
+
+constexpr const char* kInvalidFilename = "Invalid filename argument";
+constexpr const char* kUnableOpenInput = "Unable open input file";
+constexpr const char* kUnableCreateText = "Unable to create temporary text file";
+
+// Sets (or unsets, with a null value) an environment variable for the
+// lifetime of the object, then restores what was there.
+class ScopedEnv {
+ public:
+  ScopedEnv(const char* name, const char* value) : name_(name) {
+    if (const char* old = std::getenv(name)) old_ = old;
+    if (value != nullptr) {
+      setenv(name, value, 1);
+    } else {
+      unsetenv(name);
+    }
+  }
+  ~ScopedEnv() {
+    if (old_) {
+      setenv(name_, old_->c_str(), 1);
+    } else {
+      unsetenv(name_);
+    }
+  }
+  ScopedEnv(const ScopedEnv&) = delete;
+  ScopedEnv& operator=(const ScopedEnv&) = delete;
+
+ private:
+  const char* name_;
+  std::optional<std::string> old_;
+};
+
+class FileDescriptor {
+ public:
+  explicit FileDescriptor(int fd) : fd_(fd) {}
+  ~FileDescriptor() {
+    if (fd_ >= 0) close(fd_);
+  }
+  FileDescriptor(const FileDescriptor&) = delete;
+  FileDescriptor& operator=(const FileDescriptor&) = delete;
+  int get() const { return fd_; }
+
+ private:
+  int fd_;
+};
+
+// The catalog in the library directory, named so that it is found there
+// and nowhere else (a bare "catalog" would first be looked for in the
+// current directory).
+std::string catalogName() {
+  const char* dir = std::getenv("RTFLIBDIR");
+  if (dir == nullptr || *dir == '\0') return "catalog";
+  std::string name = dir;
+  // A relative name beginning with "<" would read as a formal system
+  // identifier.
+  if (name[0] != '/') name.insert(0, "./");
+  if (name.back() != '/') name.push_back('/');
+  return name + "catalog";
+}
+
+}  // namespace
+
+const char* setSgmlSearchPath() {
+  if (const char* dir = std::getenv("RTFLIBDIR")) setenv("SGML_SEARCH_PATH", dir, 1);
+  return nullptr;
+}
+
+const char* convertHtml() {
+  ConversionJob& job = conversionJob();
+  if (job.inputPath.empty()) return kInvalidFilename;
+
+  FileDescriptor input(open(job.inputPath.c_str(), O_RDONLY | O_CLOEXEC));
+  struct stat st;
+  if (input.get() < 0 || fstat(input.get(), &st) != 0 || S_ISDIR(st.st_mode)) {
+    return kUnableOpenInput;
+  }
+  const html_internal::InputShape shape = html_internal::sniffInput(input.get());
+  if (lseek(input.get(), 0, SEEK_SET) != 0 && S_ISREG(st.st_mode)) return kUnableOpenInput;
+
+  std::FILE* out = std::fopen(job.tempTextPath.c_str(), "wb");
+  if (out == nullptr) return kUnableCreateText;
+
+  // Characters above U+00FF are written through "palm-map".
+  RTFSetDataFileOpener(openLibraryFile);
+  loadPalmTextMap();
+
+  // Only the library directory configures the parser: no other catalog of
+  // the machine, and none of OpenSP's global encoding switches.
+  ScopedEnv noSystemCatalogs("SGML_CATALOG_FILES", "");
+  ScopedEnv noFixedCharset("SP_CHARSET_FIXED", nullptr);
+  ScopedEnv noEncoding("SP_ENCODING", nullptr);
+  ScopedEnv noBctf("SP_BCTF", nullptr);
+
+  bool written = false;
+  {
+    ParserEventGeneratorKit kit;
+    std::string catalog = catalogName();
+    kit.setOption(ParserEventGeneratorKit::addCatalog, catalog.c_str());
+    kit.setOption(ParserEventGeneratorKit::outputGeneralEntities);
+
+    std::string prolog = "<LITERAL>" + html_internal::prologFor(shape);
+    std::string document =
+        std::string(shape.utf8 ? "<OSFD BCTF=UTF-8>" : "<OSFD>") + std::to_string(input.get());
+    char* files[] = {prolog.data(), document.data()};
+    std::unique_ptr<EventGenerator> generator(kit.makeEventGenerator(2, files));
+    generator->inhibitMessages(true);
+
+    html_internal::TextOutput output(out);
+    html_internal::HtmlTextApplication app(output);
+    generator->run(app);  // markup errors are not failures
+    written = output.flush();
+  }
+  if (std::fclose(out) != 0) written = false;
+  return written ? nullptr : kUnableCreateText;
+}

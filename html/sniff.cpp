@@ -1,0 +1,206 @@
+// The look at an HTML input before it is parsed: UTF-8 or single bytes, and
+// the document type it declares.
+#include "html/sniff.h"
+
+#include <unistd.h>
+
+#include <cctype>
+#include <cerrno>
+#include <cstddef>
+#include <cstdint>
+
+namespace html_internal {
+namespace {
+
+// Checks UTF-8 as it streams past (RFC 3629: no overlong forms, no
+// surrogates, nothing above U+10FFFF), one byte at a time.
+class Utf8Check {
+ public:
+  void feed(std::string_view bytes) {
+    for (unsigned char b : bytes) {
+      if (!valid_) return;
+      if (pending_ == 0) {
+        if (b < 0x80) continue;
+        high_ = true;
+        if (b >= 0xC2 && b <= 0xDF) {
+          start(1, 0x80, 0xBF);
+        } else if (b == 0xE0) {
+          start(2, 0xA0, 0xBF);
+        } else if (b == 0xED) {
+          start(2, 0x80, 0x9F);
+        } else if (b >= 0xE1 && b <= 0xEF) {
+          start(2, 0x80, 0xBF);
+        } else if (b == 0xF0) {
+          start(3, 0x90, 0xBF);
+        } else if (b >= 0xF1 && b <= 0xF3) {
+          start(3, 0x80, 0xBF);
+        } else if (b == 0xF4) {
+          start(3, 0x80, 0x8F);
+        } else {
+          valid_ = false;
+        }
+      } else {
+        if (b < low_ || b > up_) {
+          valid_ = false;
+        } else {
+          --pending_;
+          low_ = 0x80;
+          up_ = 0xBF;
+        }
+      }
+    }
+  }
+  // Valid, complete, and not plain ASCII.
+  bool isUtf8() const { return valid_ && pending_ == 0 && high_; }
+
+ private:
+  void start(int pending, unsigned char low, unsigned char up) {
+    pending_ = pending;
+    low_ = low;
+    up_ = up;
+  }
+  bool valid_ = true;
+  bool high_ = false;
+  int pending_ = 0;
+  unsigned char low_ = 0x80, up_ = 0xBF;
+};
+
+constexpr std::string_view kBom = "\xEF\xBB\xBF";
+constexpr std::string_view kDefaultPublicId = "-//W3C//DTD HTML 4.01 Transitional//EN";
+
+struct KnownType {
+  std::string_view publicId;
+  bool strict;  // the strict DTDs have no ISINDEX in the head
+};
+// The document types of the catalog that the prolog may name.
+constexpr KnownType kKnownTypes[] = {
+    {"-//W3C//DTD HTML 4.01//EN", true},
+    {"-//W3C//DTD HTML 4.01 Transitional//EN", false},
+    {"-//W3C//DTD HTML 4.01 Frameset//EN", false},
+    {"-//W3C//DTD HTML 4.0//EN", true},
+    {"-//W3C//DTD HTML 4.0 Transitional//EN", false},
+    {"-//W3C//DTD HTML 4.0 Frameset//EN", false},
+    {"-//W3C//DTD HTML 3.2//EN", false},
+    {"-//W3C//DTD HTML 3.2 Final//EN", false},
+    {"-//W3C//DTD HTML 3.2 Draft//EN", false},
+};
+
+// How much of the start of a file is searched for its document type.
+constexpr std::size_t kHeadLimit = 1 << 16;
+
+bool equalsIgnoreCase(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    if (std::tolower(static_cast<unsigned char>(a[i])) !=
+        std::tolower(static_cast<unsigned char>(b[i]))) {
+      return false;
+    }
+  }
+  return true;
+}
+
+bool isSpace(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f'; }
+
+void skipSpace(std::string_view s, std::size_t& i) {
+  while (i < s.size() && isSpace(s[i])) ++i;
+}
+
+bool takeKeyword(std::string_view s, std::size_t& i, std::string_view word) {
+  if (s.size() - i < word.size() || !equalsIgnoreCase(s.substr(i, word.size()), word)) {
+    return false;
+  }
+  i += word.size();
+  return true;
+}
+
+// The public identifier of a leading "<!DOCTYPE name PUBLIC "..."", after
+// white space, comments and processing instructions; empty when there is
+// none. White space inside the identifier is normalised to single blanks.
+std::string declaredPublicId(std::string_view s) {
+  std::size_t i = s.substr(0, kBom.size()) == kBom ? kBom.size() : 0;
+  for (;;) {
+    skipSpace(s, i);
+    if (s.substr(i, 4) == "<!--") {
+      const std::size_t end = s.find("-->", i + 4);
+      if (end == std::string_view::npos) return {};
+      i = end + 3;
+    } else if (s.substr(i, 2) == "<?") {
+      const std::size_t end = s.find('>', i + 2);
+      if (end == std::string_view::npos) return {};
+      i = end + 1;
+    } else {
+      break;
+    }
+  }
+  if (!takeKeyword(s, i, "<!DOCTYPE")) return {};
+  skipSpace(s, i);
+  while (i < s.size() && !isSpace(s[i]) && s[i] != '>' && s[i] != '[') ++i;  // the name
+  skipSpace(s, i);
+  if (!takeKeyword(s, i, "PUBLIC")) return {};
+  skipSpace(s, i);
+  if (i >= s.size() || (s[i] != '"' && s[i] != '\'')) return {};
+  const char quote = s[i++];
+  const std::size_t end = s.find(quote, i);
+  if (end == std::string_view::npos) return {};
+  std::string id;
+  for (char c : s.substr(i, end - i)) {
+    if (isSpace(c)) {
+      if (!id.empty() && id.back() != ' ') id.push_back(' ');
+    } else {
+      id.push_back(c);
+    }
+  }
+  if (!id.empty() && id.back() == ' ') id.pop_back();
+  return id;
+}
+
+const KnownType* knownType(std::string_view publicId) {
+  for (const KnownType& t : kKnownTypes) {
+    if (equalsIgnoreCase(t.publicId, publicId)) return &t;
+  }
+  return nullptr;
+}
+
+InputShape shapeOf(std::string_view head, const Utf8Check& check) {
+  InputShape shape;
+  shape.utf8 = head.substr(0, kBom.size()) == kBom || check.isUtf8();
+  if (const KnownType* t = knownType(declaredPublicId(head))) shape.publicId = t->publicId;
+  return shape;
+}
+
+}  // namespace
+
+InputShape sniffBytes(std::string_view bytes) {
+  Utf8Check check;
+  check.feed(bytes);
+  return shapeOf(bytes.substr(0, kHeadLimit), check);
+}
+
+InputShape sniffInput(int fd) {
+  Utf8Check check;
+  std::string head;
+  char buf[1 << 16];
+  for (;;) {
+    const ssize_t n = read(fd, buf, sizeof buf);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    const std::string_view chunk(buf, static_cast<std::size_t>(n));
+    if (head.size() < kHeadLimit) head.append(chunk.substr(0, kHeadLimit - head.size()));
+    check.feed(chunk);
+  }
+  return shapeOf(head, check);
+}
+
+std::string prologFor(const InputShape& shape) {
+  const KnownType* t = knownType(shape.publicId);
+  const std::string_view id = t != nullptr ? t->publicId : kDefaultPublicId;
+  const bool strict = t != nullptr && t->strict;
+  std::string prolog = "<!DOCTYPE HTML PUBLIC \"";
+  prolog += id;
+  prolog += "\" [<!ENTITY % head.content \"";
+  prolog += strict ? "TITLE? & BASE?" : "TITLE? & ISINDEX? & BASE?";
+  prolog += "\">]>";
+  return prolog;
+}
+
+}  // namespace html_internal

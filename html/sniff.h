@@ -1,0 +1,35 @@
+// What the HTML converter learns from a look at the input before parsing:
+// its encoding and the HTML document type it declares. Internal to the html
+// module; no OpenSP types here, so the rules can be tested on their own.
+#ifndef TAMSEL_HTML_SNIFF_H_
+#define TAMSEL_HTML_SNIFF_H_
+
+#include <string>
+#include <string_view>
+
+namespace html_internal {
+
+struct InputShape {
+  // UTF-8: a byte-order mark, or valid UTF-8 with at least one byte above
+  // 0x7F. Otherwise every byte is one character (Latin-1, and Windows-1252
+  // in 0x80-0x9F).
+  bool utf8 = false;
+  // The public identifier of an HTML 4.01, 4.0 or 3.2 document type that
+  // the document declares, in its canonical spelling; empty otherwise.
+  std::string publicId;
+};
+
+// Reads the file from its current offset to its end.
+InputShape sniffInput(int fd);
+
+// The same rules over bytes in memory.
+InputShape sniffBytes(std::string_view bytes);
+
+// The document type declaration put before the document: the declared
+// public identifier (HTML 4.01 Transitional when none is known) with an
+// internal subset that makes the head's TITLE optional.
+std::string prologFor(const InputShape& shape);
+
+}  // namespace html_internal
+
+#endif  // TAMSEL_HTML_SNIFF_H_

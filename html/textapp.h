@@ -1,0 +1,78 @@
+// The receiver of the SGML parser's events on the HTML path: it turns start
+// tags, end tags and character data into the temporary text file. Internal
+// to the html module (the only one that sees OpenSP's headers).
+#ifndef TAMSEL_HTML_TEXTAPP_H_
+#define TAMSEL_HTML_TEXTAPP_H_
+
+#include <OpenSP/SGMLApplication.h>
+
+#include <cstdio>
+#include <string>
+
+namespace html_internal {
+
+// The byte sink of the temporary text file. Bytes are gathered in memory
+// and written in large blocks; a write error is remembered, not thrown.
+class TextOutput {
+ public:
+  explicit TextOutput(std::FILE* file) : file_(file) {}
+  TextOutput(const TextOutput&) = delete;
+  TextOutput& operator=(const TextOutput&) = delete;
+  ~TextOutput() { flush(); }
+
+  void put(unsigned char byte) {
+    buffer_.push_back(static_cast<char>(byte));
+    if (buffer_.size() >= kBlock) flush();
+  }
+  void code(unsigned char codeByte) {
+    put(0x7F);
+    put(codeByte);
+  }
+  // One character as Palm text (one byte for most characters).
+  void character(char32_t c);
+  // Writes what is gathered; returns false once any write has failed.
+  bool flush();
+  bool ok() const { return ok_; }
+
+ private:
+  static constexpr std::size_t kBlock = 1 << 16;
+  std::FILE* file_;
+  std::string buffer_;
+  bool ok_ = true;
+};
+
+class HtmlTextApplication : public SGMLApplication {
+ public:
+  explicit HtmlTextApplication(TextOutput& output) : output_(output) {}
+
+  void startElement(const StartElementEvent& event) override;
+  void endElement(const EndElementEvent& event) override;
+  void data(const DataEvent& event) override;
+  void sdata(const SdataEvent&) override {}
+  void pi(const PiEvent&) override {}
+  void externalDataEntityRef(const ExternalDataEntityRefEvent&) override {}
+  void nonSgmlChar(const NonSgmlCharEvent&) override {}
+  void ignoredChars(const IgnoredCharsEvent&) override {}
+  void generalEntity(const GeneralEntityEvent&) override {}
+
+ private:
+  void lineEnd();
+  void flushStyle();
+  void flushColour();
+  void popAndRestore();
+  void indentStep();
+  void applyAlign(const StartElementEvent& event);
+  void writeSeparator();
+  void writeChars(const Char* chars, std::size_t length);
+  void fontAttribute(const CharString& name, const std::u32string& value);
+  void anchorAttribute(const CharString& name, const std::u32string& value);
+
+  TextOutput& output_;
+  bool inBody_ = false;
+  bool suppressSpace_ = true;
+  bool inPre_ = false;
+};
+
+}  // namespace html_internal
+
+#endif  // TAMSEL_HTML_TEXTAPP_H_
