@@ -17,6 +17,9 @@ PACKAGES = g++ make cmake pkg-config libgtest-dev libgmock-dev libbenchmark-dev
 # PDF: poppler's document and text-output classes; qpdf encrypts the PDF tests'
 # documents, pdftotext (poppler-utils) is the PDF benchmark's reference.
 PACKAGES += libpoppler-private-dev poppler-utils qpdf
+# HTML: the OpenSP parser (onsgmls is the HTML benchmark's reference) and the
+# W3C HTML document type definitions that data/catalog names.
+PACKAGES += libosp-dev opensp w3c-sgml-lib
 
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 
