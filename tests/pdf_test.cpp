@@ -13,6 +13,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "convert/driver.h"
@@ -62,31 +63,24 @@ std::string pdfString(const std::string& bytes) {
   return s + ")";
 }
 
-std::string makePdf(const std::vector<Page>& pages) {
+// A document whose pages have the given content streams.
+std::string makePdfFromContents(const std::vector<std::string>& contents) {
   std::vector<std::string> objects;  // object i + 1
   std::string kids;
-  for (std::size_t i = 0; i < pages.size(); ++i) kids += std::to_string(5 + 2 * i) + " 0 R ";
+  for (std::size_t i = 0; i < contents.size(); ++i) kids += std::to_string(5 + 2 * i) + " 0 R ";
   objects.push_back("<< /Type /Catalog /Pages 2 0 R >>");
-  objects.push_back("<< /Type /Pages /Kids [" + kids + "] /Count " + std::to_string(pages.size()) +
-                    " >>");
+  objects.push_back("<< /Type /Pages /Kids [" + kids + "] /Count " +
+                    std::to_string(contents.size()) + " >>");
   objects.push_back(
       "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding /WinAnsiEncoding >>");
   objects.push_back("<< /Type /Font /Subtype /Type1 /BaseFont /Symbol >>");
-  for (std::size_t i = 0; i < pages.size(); ++i) {
-    std::string content = "BT 14 TL 72 734 Td\n";
-    for (const Line& line : pages[i]) {
-      for (std::size_t r = 0; r < line.size(); ++r) {
-        content += "/F" + std::to_string(line[r].font) + " 12 Tf " + pdfString(line[r].bytes) +
-                   (r == 0 ? " '\n" : " Tj\n");
-      }
-    }
-    content += "ET\n";
+  for (std::size_t i = 0; i < contents.size(); ++i) {
     objects.push_back(
         "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Resources << /Font << "
         "/F1 3 0 R /F2 4 0 R >> >> /Contents " +
         std::to_string(6 + 2 * i) + " 0 R >>");
-    objects.push_back("<< /Length " + std::to_string(content.size()) + " >>\nstream\n" + content +
-                      "endstream");
+    objects.push_back("<< /Length " + std::to_string(contents[i].size()) + " >>\nstream\n" +
+                      contents[i] + "endstream");
   }
   std::string pdf = "%PDF-1.4\n%\xE2\xE3\xCF\xD3\n";
   std::vector<std::size_t> offsets;
@@ -104,6 +98,21 @@ std::string makePdf(const std::vector<Page>& pages) {
   pdf += "trailer\n<< /Size " + std::to_string(objects.size() + 1) +
          " /Root 1 0 R >>\nstartxref\n" + std::to_string(xref) + "\n%%EOF\n";
   return pdf;
+}
+
+std::string makePdf(const std::vector<Page>& pages) {
+  std::vector<std::string> contents;
+  for (const Page& page : pages) {
+    std::string content = "BT 14 TL 72 734 Td\n";
+    for (const Line& line : page) {
+      for (std::size_t r = 0; r < line.size(); ++r) {
+        content += "/F" + std::to_string(line[r].font) + " 12 Tf " + pdfString(line[r].bytes) +
+                   (r == 0 ? " '\n" : " Tj\n");
+      }
+    }
+    contents.push_back(content + "ET\n");
+  }
+  return makePdfFromContents(contents);
 }
 
 Line text(const std::string& bytes) { return {{1, bytes}}; }
@@ -180,14 +189,22 @@ TEST_F(PdfTest, EveryPageOfEachDocumentInOneRun) {
   }
 }
 
-TEST_F(PdfTest, ReadingOrderAndBlocks) {
-  // Two blocks on one page, far apart: each block's lines in order, blocks
-  // separated by an empty line.
-  std::string pdf =
-      makePdf({{text("First block, line one."), text("First block, line two."), text(""), text(""),
-                text(""), text(""), text(""), text(""), text("Second block.")}});
-  EXPECT_EQ(convert("blocks", pdf), "");
-  EXPECT_EQ(text_, "First block, line one.\nFirst block, line two.\n\nSecond block.\n\n\f");
+TEST_F(PdfTest, ReadingOrderNotDrawingOrder) {
+  // Two columns, the right one drawn first: the text comes out column by
+  // column, left first, each column a block of its own.
+  std::string content = "BT /F1 12 Tf 14 TL\n";
+  for (const auto& [x, side] : {std::pair{330, "Right"}, std::pair{72, "Left"}}) {
+    content += "1 0 0 1 " + std::to_string(x) + " 720 Tm\n";
+    for (const char* n : {"one", "two", "three", "four"}) {
+      content += "(" + std::string(side) + " column, line " + n + ".) Tj T*\n";
+    }
+  }
+  content += "ET\n";
+  EXPECT_EQ(convert("columns", makePdfFromContents({content})), "");
+  EXPECT_EQ(text_,
+            "Left column, line one.\nLeft column, line two.\nLeft column, line three.\n"
+            "Left column, line four.\n\nRight column, line one.\nRight column, line two.\n"
+            "Right column, line three.\nRight column, line four.\n\n\f");
 }
 
 TEST_F(PdfTest, TypographyAndGreekBecomePalmText) {
