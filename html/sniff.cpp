@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 namespace html_internal {
 namespace {
@@ -17,8 +18,20 @@ namespace {
 class Utf8Check {
  public:
   void feed(std::string_view bytes) {
-    for (unsigned char b : bytes) {
+    const std::size_t n = bytes.size();
+    for (std::size_t i = 0; i < n; ++i) {
       if (!valid_) return;
+      if (pending_ == 0) {
+        // Plain ASCII, eight bytes at a time.
+        while (i + 8 <= n) {
+          uint64_t word;
+          std::memcpy(&word, bytes.data() + i, 8);
+          if ((word & 0x8080808080808080u) != 0) break;
+          i += 8;
+        }
+        if (i == n) return;
+      }
+      const auto b = static_cast<unsigned char>(bytes[i]);
       if (pending_ == 0) {
         if (b < 0x80) continue;
         high_ = true;

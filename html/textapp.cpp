@@ -68,10 +68,8 @@ struct SharedFormat {
   bool stylePending = true;
   bool colourPending = false;
 };
-SharedFormat& shared() {
-  static SharedFormat state;
-  return state;
-}
+SharedFormat sharedFormat;
+SharedFormat& shared() { return sharedFormat; }
 
 bool nameIs(const CharString& s, std::string_view name) {
   if (s.len != name.size()) return false;
@@ -160,28 +158,16 @@ bool isWhiteSpace(Char c) {
 
 }  // namespace
 
-void TextOutput::character(char32_t c) {
-  if (c < 0x80) {
-    // 0x7F is the format-code escape: as text it would swallow the next byte.
-    if (c != 0x7F) put(static_cast<unsigned char>(c));
-    return;
-  }
-  const std::size_t before = buffer_.size();
-  appendPalmText(c, buffer_);
-  // The same guard for whatever the map writes.
-  for (std::size_t i = before; i < buffer_.size(); ++i) {
-    if (buffer_[i] == '\x7F') buffer_[i] = '?';
-  }
-  if (buffer_.size() >= kBlock) flush();
+void TextOutput::mapped(char32_t c) {
+  scratch_.clear();
+  appendPalmText(c, scratch_);
+  for (char b : scratch_) put(b == '\x7F' ? '?' : static_cast<unsigned char>(b));
 }
 
 bool TextOutput::flush() {
-  if (!buffer_.empty()) {
-    if (file_ == nullptr ||
-        std::fwrite(buffer_.data(), 1, buffer_.size(), file_) != buffer_.size()) {
-      ok_ = false;
-    }
-    buffer_.clear();
+  if (length_ > 0) {
+    if (file_ == nullptr || std::fwrite(block_, 1, length_, file_) != length_) ok_ = false;
+    length_ = 0;
   }
   return ok_;
 }
@@ -261,7 +247,7 @@ void HtmlTextApplication::writeSeparator() {
 }
 
 void HtmlTextApplication::writeChars(const Char* chars, std::size_t length) {
-  for (std::size_t i = 0; i < length; ++i) output_.character(chars[i]);
+  output_.characters(chars, length);
 }
 
 void HtmlTextApplication::fontAttribute(const CharString& name, const std::u32string& value) {

@@ -6,13 +6,14 @@
 
 #include <OpenSP/SGMLApplication.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 
 namespace html_internal {
 
-// The byte sink of the temporary text file. Bytes are gathered in memory
-// and written in large blocks; a write error is remembered, not thrown.
+// The byte sink of the temporary text file. Bytes are gathered in a block
+// and written a block at a time; a write error is remembered, not thrown.
 class TextOutput {
  public:
   explicit TextOutput(std::FILE* file) : file_(file) {}
@@ -21,24 +22,46 @@ class TextOutput {
   ~TextOutput() { flush(); }
 
   void put(unsigned char byte) {
-    buffer_.push_back(static_cast<char>(byte));
-    if (buffer_.size() >= kBlock) flush();
+    if (length_ == kBlock) flush();
+    block_[length_++] = static_cast<char>(byte);
   }
   void code(unsigned char codeByte) {
     put(0x7F);
     put(codeByte);
   }
-  // One character as Palm text (one byte for most characters).
-  void character(char32_t c);
+  // One character as Palm text (one byte for most characters). 0x7F is the
+  // format-code escape: as text it would swallow the next byte, so it is
+  // never written as text.
+  void character(char32_t c) {
+    if (c < 0x7F) {
+      put(static_cast<unsigned char>(c));
+    } else if (c > 0x7F) {
+      mapped(c);
+    }
+  }
+  // A run of characters, the plain ones copied straight into the block.
+  template <typename C>
+  void characters(const C* chars, std::size_t count) {
+    std::size_t i = 0;
+    while (i < count) {
+      if (length_ == kBlock) flush();
+      const std::size_t end = i + std::min(kBlock - length_, count - i);
+      while (i < end && chars[i] < 0x7F) block_[length_++] = static_cast<char>(chars[i++]);
+      if (i < end) character(chars[i++]);
+    }
+  }
   // Writes what is gathered; returns false once any write has failed.
   bool flush();
-  bool ok() const { return ok_; }
 
  private:
   static constexpr std::size_t kBlock = 1 << 16;
+  void mapped(char32_t c);
+
   std::FILE* file_;
-  std::string buffer_;
+  std::size_t length_ = 0;
   bool ok_ = true;
+  std::string scratch_;
+  char block_[kBlock];
 };
 
 class HtmlTextApplication : public SGMLApplication {
