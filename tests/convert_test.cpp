@@ -409,6 +409,22 @@ TEST_F(CommandLine, InstallWritesIntoTheUsersInstallDirectoryAndSetsTheFlag) {
   EXPECT_TRUE(fs::exists(expected));
   EXPECT_FALSE(fs::exists(dir_ / "book.pdb"));
   EXPECT_NE(readFile(home / "registry.reg").find("\"Install7\"=dword:00000001"), std::string::npos);
+
+  // Converting again leaves the flag at 1.
+  ASSERT_EQ(run("--convert --install " + (dir_ / "book.txt").string(), &out, &err), 0) << err;
+  EXPECT_NE(readFile(home / "registry.reg").find("\"Install7\"=dword:00000001"), std::string::npos);
+}
+
+TEST_F(CommandLine, AMissingInstallDirectoryFailsAndSetsNoFlag) {
+  const fs::path home = dir_ / "home";
+  writeHotSyncSetup(home);
+  fs::remove(home / "drive_c/Palm/AnnD/Install");
+  const std::string registry = readFile(home / "registry.reg");
+  writeFile(dir_ / "book.txt", "for the handheld");
+  std::string out, err;
+  EXPECT_EQ(run("--convert --install " + (dir_ / "book.txt").string(), &out, &err), 1);
+  EXPECT_EQ(err, "folioforge: darevev: problem opening files\n");
+  EXPECT_EQ(readFile(home / "registry.reg"), registry);
 }
 
 TEST_F(CommandLine, InstallWithoutAHotSyncUserWritesBesideTheInput) {
@@ -416,6 +432,8 @@ TEST_F(CommandLine, InstallWithoutAHotSyncUserWritesBesideTheInput) {
   std::string out, err;
   ASSERT_EQ(run("--convert --install " + (dir_ / "book.txt").string(), &out, &err), 0) << err;
   EXPECT_TRUE(fs::exists(dir_ / "book.pdb"));
+  EXPECT_EQ(err, "");
+  EXPECT_FALSE(fs::exists(dir_ / "home" / "registry.reg"));  // nothing written
 }
 
 }  // namespace
