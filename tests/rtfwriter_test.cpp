@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -537,6 +538,63 @@ TEST_F(WriterBytesTest, MissingOutputMap) {
   EXPECT_EQ(testing::internal::GetCapturedStderr(), "Can't read out map!\n");
   EXPECT_EQ(ready, 0);
   EXPECT_EQ(hex(got), hex("\x7F\x40"));
+}
+
+// ---------------------------------------------------------------------------
+// RTF written by a word processor (LibreOffice, from our own sample texts),
+// converted with the library directory's real maps.
+
+TEST_F(WriterTest, WordProcessorDocumentsConvertCleanly) {
+  struct Doc {
+    const char* file;
+    std::vector<std::string> inOrder;  // body text that must appear, in this order
+  } docs[] = {
+      {"lo-garden-notes.rtf",
+       {"Garden Notes", "A small sample book for", "caf\xE9, na\xEFve, se\xF1or.",
+        "Spring planting", "Sow the hardy annuals", "When a handful of soil",
+        "Sweet peas along the north fence", "Two rows of early potatoes", "Harvest record",
+        "Potatoes", "Last updated in the autumn."}},
+      {"lo-orchard.rtf",
+       {"Orchard Diary", "old pear", "Pruning", "\x93three Ds\x94", "Cut to an outward-facing bud",
+        "Varieties", "Egremont Russet", "Prices are in \x80 and \xA3", "plain fixed-width text"}},
+      {"lo-river-journal.rtf",
+       {"The River Journal", "Day one.", "kingfisher", "Day two.", "wrote this by its light."}},
+  };
+  // What the document's tables and private destinations hold: none of it is
+  // body text (page styles, the generator, style and font names).
+  const char* const leaks[] = {
+      "Default Page Style", "LibreOffice",         "Normal",          "Heading",
+      "ListLabel",          "Footnote Characters", "Times New Roman", "DejaVu"};
+  for (const Doc& d : docs) {
+    SCOPED_TRACE(d.file);
+    const std::string rtf = readFile(fs::path(TAMSEL_SOURCE_DIR) / "tests/data/rtfwriter" / d.file);
+    ASSERT_FALSE(rtf.empty());
+    const fs::path in = dir_.write("in.rtf", rtf), out = dir_.path() / "out.txt";
+    ASSERT_NE(std::freopen(in.c_str(), "r", stdin), nullptr);
+    FILE* f = std::fopen(out.c_str(), "wb");
+    ASSERT_NE(f, nullptr);
+    RTFInitReader();
+    TextWriterSetOutput(f);
+    ASSERT_EQ(TextWriterInit(), 1);
+    RTFReadDocument();  // a fatal error would throw
+    std::fclose(f);
+    TextWriterSetOutput(nullptr);
+    const std::string text = readFile(out);
+    std::size_t pos = 0;
+    for (const std::string& phrase : d.inOrder) {
+      const std::size_t at = text.find(phrase, pos);
+      EXPECT_NE(at, std::string::npos) << "missing or out of order: " << phrase;
+      if (at != std::string::npos) pos = at + phrase.size();
+    }
+    for (const char* leak : leaks) EXPECT_EQ(text.find(leak), std::string::npos) << leak;
+    // No hexadecimal dump: no run of 16 hexadecimal digits.
+    int run = 0, longest = 0;
+    for (unsigned char c : text) {
+      run = std::isxdigit(c) ? run + 1 : 0;
+      longest = std::max(longest, run);
+    }
+    EXPECT_LT(longest, 16);
+  }
 }
 
 // ---------------------------------------------------------------------------
