@@ -143,7 +143,7 @@ void ScanControlWord() {
   if (appended) tokenText[--tokenTextLen] = '\0';
 }
 
-void ScanToken() {
+void RTFScanToken() {
   tokenClass = ClassUnknown;
   tokenParam = NoParam;
   tokenText[0] = '\0';
@@ -230,7 +230,8 @@ void SwitchFontCharSet() {
 
 // Reads the next token (the pushed-back one if pending) and applies the
 // reader's own reactions: text mapping, charset words, font switches and the
-// charset stack on braces.
+// charset stack on braces. Its fatal messages name it "_RTFGetToken"; the C++
+// name avoids an identifier reserved to the implementation.
 void GetToken() {
   if (pushedClass >= 0) {
     tokenClass = pushedClass;
@@ -242,7 +243,7 @@ void GetToken() {
     pushedClass = -1;
     return;
   }
-  ScanToken();
+  RTFScanToken();
   switch (tokenClass) {
     case ClassText:
       tokenMinor = RTFMapChar(tokenMajor);
