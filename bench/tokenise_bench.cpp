@@ -18,9 +18,9 @@ FILE* OpenLibraryMap(const char* name, const char* mode) {
 }
 
 std::string MakeDocument(size_t target) {
-  static const char* const words[] = {"the",   "reader", "turns",  "bytes",  "into",  "tokens",
-                                      "every", "group",  "keeps",  "its",    "state", "palm",
-                                      "book",  "quick",  "brown",  "fox",    "jumps", "over"};
+  static const char* const words[] = {"the",   "reader", "turns", "bytes", "into",  "tokens",
+                                      "every", "group",  "keeps", "its",   "state", "palm",
+                                      "book",  "quick",  "brown", "fox",   "jumps", "over"};
   std::mt19937 rng(12345);
   std::string doc =
       "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0\\froman\\fcharset0 Times New Roman;}"
