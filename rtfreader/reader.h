@@ -60,6 +60,8 @@ using RTFDataFileOpener = FILE* (*)(const char* name, const char* mode);
 // reader's own destination readers installed, tables freed, counters reset,
 // charsets reset).
 void RTFInitReader();
+// REQUIRES for the reading operations below: RTFInitReader has run.
+
 // Reads and dispatches tokens up to end of input (which is not dispatched).
 void RTFReadDocument();
 // Returns the class of the next token; drops text bytes 10, 13 and 0.
