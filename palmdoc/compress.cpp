@@ -21,6 +21,7 @@
 #include "palmdoc/compress.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstdio>
 #include <cstring>
 
@@ -60,9 +61,20 @@ inline bool samePrefix(const std::uint8_t* a, const std::uint8_t* b, std::size_t
   return a[0] == b[0] && a[1] == b[1] && a[2] == b[2] && (n == 3 || a[3] == b[3]);
 }
 
-// Length of the common prefix of a and b, at most `limit`.
+// Length of the common prefix of a and b, at most `limit` (10 at most). Reads
+// up to 8 bytes at both, which the text area's padding allows.
 inline std::size_t commonPrefix(const std::uint8_t* a, const std::uint8_t* b, std::size_t limit) {
   std::size_t n = 0;
+  if constexpr (std::endian::native == std::endian::little) {
+    std::uint64_t x, y;
+    std::memcpy(&x, a, sizeof x);
+    std::memcpy(&y, b, sizeof y);
+    if (std::uint64_t diff = x ^ y) {
+      return std::min<std::size_t>(static_cast<std::size_t>(std::countr_zero(diff)) / 8, limit);
+    }
+    n = sizeof x;
+    if (n >= limit) return limit;
+  }
   while (n < limit && a[n] == b[n]) ++n;
   return n;
 }
