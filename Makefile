@@ -20,6 +20,9 @@ PACKAGES += libpoppler-private-dev poppler-utils qpdf
 # HTML: the OpenSP parser (onsgmls is the HTML benchmark's reference) and the
 # W3C HTML document type definitions that data/catalog names.
 PACKAGES += libosp-dev opensp w3c-sgml-lib
+# Dialogs: Qt 6 Widgets and Qt Test (tests run on the offscreen platform);
+# xvfb and xauth take the README screenshots (docs/make-screenshots.sh).
+PACKAGES += qt6-base-dev xvfb xauth
 
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 

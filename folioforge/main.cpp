@@ -1,10 +1,14 @@
 // folioforge: converts RTF, HTML, PDF and plain-text files into PalmDOC
-// e-books. This is the headless command line; see --help.
+// e-books, in its dialog or headless with --convert; see --help. The
+// headless path never starts Qt, so it runs without a display.
+#include <QFile>
+#include <QStringList>
 #include <cstdio>
 #include <cstring>
 #include <string>
 
 #include "convert/cli.h"
+#include "ui/converter_app.h"
 
 #ifndef FOLIOFORGE_VERSION
 #define FOLIOFORGE_VERSION "0.0.0"
@@ -35,9 +39,11 @@ constexpr OptionDesc kOptions[] = {
 
 void usage(FILE* out) {
   std::fprintf(out,
-               "Usage: folioforge --convert [--title TITLE] [--install] FILE...\n"
-               "Convert plain-text (.txt) files into PalmDOC e-books (.pdb) written beside\n"
-               "each input. (RTF, HTML and PDF input and the dialog are not built yet.)\n\n");
+               "Usage: folioforge [FILE]\n"
+               "       folioforge --convert [--title TITLE] [--install] FILE...\n"
+               "Convert RTF, HTML, PDF and plain-text files into PalmDOC e-books (.pdb).\n"
+               "Without --convert the converter dialog opens, with FILE (or the first file\n"
+               "matching FILE as a pattern) in its input field.\n\n");
   for (const OptionDesc& o : kOptions) {
     std::string left = o.name;
     if (o.arg != nullptr) left += std::string(" ") + o.arg;
@@ -49,7 +55,8 @@ void usage(FILE* out) {
       "extension. Results are printed as three lines (input, temporary text, output\n"
       "with sizes in KB); problems as one line \"folioforge: MESSAGE\" on standard error.\n"
       "Data files are looked up in $RTFLIBDIR, or in the directory recorded by setup.\n\n"
-      "Exit status: 0 when every file converted, 1 when any failed, 2 on bad usage.\n");
+      "Exit status: 0 when every file converted (or the dialog closed), 1 when any\n"
+      "failed, 2 on bad usage or when the dialog has no display to open on.\n");
 }
 
 const OptionDesc* findOption(const char* arg) {
@@ -57,6 +64,25 @@ const OptionDesc* findOption(const char* arg) {
     if (std::strcmp(arg, o.name) == 0) return &o;
   }
   return nullptr;
+}
+
+// The dialog, with the first FILE in its input field. Qt is started only
+// here, and only when there is a display to start it on.
+int runDialog(const CliSettings& settings) {
+  if (!settings.title.empty() || settings.install) {
+    std::fprintf(stderr, "folioforge: --title and --install apply to --convert only\n");
+    return 2;
+  }
+  if (!hasDisplay()) {
+    std::fprintf(stderr,
+                 "folioforge: no display for the dialog (DISPLAY, WAYLAND_DISPLAY and\n"
+                 "QT_QPA_PLATFORM are unset); to convert without it, run\n"
+                 "  folioforge --convert [--title TITLE] [--install] FILE...\n");
+    return 2;
+  }
+  QStringList files;
+  for (const std::string& f : settings.inputs) files << QFile::decodeName(f.c_str());
+  return ConverterApp(ConverterSettings{}, files).run("folioforge");
 }
 
 }  // namespace
@@ -103,11 +129,7 @@ int main(int argc, char** argv) {
         return 0;
     }
   }
-  if (!convert) {
-    std::fprintf(stderr, "folioforge: the dialog is not built yet; use --convert FILE...\n");
-    usage(stderr);
-    return 2;
-  }
+  if (!convert) return runDialog(settings);
   if (settings.inputs.empty()) {
     std::fprintf(stderr, "folioforge: --convert needs at least one FILE\n");
     return 2;

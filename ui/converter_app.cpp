@@ -1,0 +1,39 @@
+// The application object.
+#include "ui/converter_app.h"
+
+#include <QApplication>
+#include <cstdlib>
+#include <utility>
+
+#include "ui/icon.h"
+
+namespace {
+
+bool isSet(const char* name) {
+  const char* value = std::getenv(name);
+  return value != nullptr && *value != '\0';
+}
+
+}  // namespace
+
+bool hasDisplay() {
+  return isSet("DISPLAY") || isSet("WAYLAND_DISPLAY") || isSet("QT_QPA_PLATFORM");
+}
+
+ConverterApp::ConverterApp(ConverterSettings settings, QStringList commandLine)
+    : settings_(std::move(settings)), commandLine_(std::move(commandLine)) {}
+
+int ConverterApp::run(const char* programName) {
+  // Qt reads its own options from argv; the file arguments must not be
+  // mistaken for them, so Qt sees the program name only.
+  char* argv[] = {const_cast<char*>(programName), nullptr};
+  int argc = 1;
+  QApplication app(argc, argv);
+  QApplication::setApplicationName(QString::fromLocal8Bit(programName));
+  QApplication::setDesktopFileName(QString::fromLocal8Bit(programName));
+  QApplication::setWindowIcon(applicationIcon());
+
+  ConverterDialog dialog(settings_, commandLine_);
+  dialog.exec();
+  return 0;
+}
