@@ -1,10 +1,10 @@
 // PalmDOC record encoding: the control-byte filter, the encoder and the
 // decoder of the code stream described in palmdoc/format.h.
 //
-// The encoder must reproduce the original tool's output byte for byte. That
-// tool grows a candidate string at the current position one byte at a time
-// and searches the window for each length with a plain forward scan, always
-// from the start of the window or from the previous (shorter) match. Since
+// The encoder's output is fixed byte for byte by its definition: it grows a
+// candidate string at the current position one byte at a time and searches
+// the window for each length with a plain forward scan, always from the
+// start of the window or from the previous (shorter) match. Since
 // the first occurrence of a longer string is never before the first
 // occurrence of its prefix, the result is the same as a greedy longest-match
 // search that prefers the oldest position among the longest matches, with the
@@ -40,7 +40,7 @@ constexpr std::size_t kLevels = 3;       // prefixes of 3, 4 and 5 bytes
 // Slack after the text so a prefix key may read a few bytes past the record.
 constexpr std::size_t kPadding = 16;
 
-// Before the escape runs are merged every byte may cost two code bytes.
+// No input byte costs more than two code bytes.
 constexpr std::size_t kWorkSize = 2 * RecordBuffer::kCapacity + kPadding;
 
 // The first five bytes at p as one number, first byte lowest.
@@ -98,10 +98,6 @@ bool copyIsConsistent(const std::uint8_t* b, std::size_t head, std::size_t from,
   }
   return true;
 }
-
-}  // namespace
-
-namespace {
 
 struct Chain {
   std::uint16_t next[RecordBuffer::kCapacity] = {};
