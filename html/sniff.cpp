@@ -167,6 +167,65 @@ std::string declaredPublicId(std::string_view s) {
   return id;
 }
 
+// Elements that can only stand inside a list, table, form or frame set: a
+// document that starts with one of them has no BODY unless we open it.
+constexpr std::string_view kNeedBody[] = {
+    "LI",      "DT",  "DD",       "TR",     "TD",       "TH",   "TBODY", "THEAD",  "TFOOT",
+    "CAPTION", "COL", "COLGROUP", "OPTION", "OPTGROUP", "AREA", "PARAM", "LEGEND",
+};
+
+bool isLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+
+// The name of the first start tag, upper-cased, when no text comes before
+// it (comments, declarations and processing instructions are skipped);
+// empty otherwise.
+std::string firstTagName(std::string_view s) {
+  std::size_t i = s.substr(0, kBom.size()) == kBom ? kBom.size() : 0;
+  while (i < s.size()) {
+    if (isSpace(s[i])) {
+      ++i;
+      continue;
+    }
+    if (s[i] != '<') return {};  // text first
+    if (s.substr(i, 4) == "<!--") {
+      const std::size_t end = s.find("-->", i + 4);
+      if (end == std::string_view::npos) return {};
+      i = end + 3;
+      continue;
+    }
+    if (i + 1 < s.size() && isLetter(s[i + 1])) {
+      std::string name;
+      for (std::size_t j = i + 1; j < s.size() && (isLetter(s[j]) || (s[j] >= '0' && s[j] <= '9'));
+           ++j) {
+        name.push_back(static_cast<char>(std::toupper(static_cast<unsigned char>(s[j]))));
+      }
+      return name;
+    }
+    // A declaration or processing instruction: skip to its end, past any
+    // internal subset of a document type declaration.
+    std::size_t j = i + 1;
+    int depth = 0;
+    char quote = 0;
+    for (; j < s.size(); ++j) {
+      const char c = s[j];
+      if (quote != 0) {
+        if (c == quote) quote = 0;
+      } else if (c == '"' || c == '\'') {
+        quote = c;
+      } else if (c == '[') {
+        ++depth;
+      } else if (c == ']') {
+        if (depth > 0) --depth;
+      } else if (c == '>' && depth == 0) {
+        break;
+      }
+    }
+    if (j >= s.size()) return {};
+    i = j + 1;
+  }
+  return {};
+}
+
 const KnownType* knownType(std::string_view publicId) {
   for (const KnownType& t : kKnownTypes) {
     if (equalsIgnoreCase(t.publicId, publicId)) return &t;
@@ -178,6 +237,10 @@ InputShape shapeOf(std::string_view head, const Utf8Check& check) {
   InputShape shape;
   shape.utf8 = head.substr(0, kBom.size()) == kBom || check.isUtf8();
   if (const KnownType* t = knownType(declaredPublicId(head))) shape.publicId = t->publicId;
+  const std::string first = firstTagName(head);
+  for (std::string_view name : kNeedBody) {
+    if (first == name) shape.openBody = true;
+  }
   return shape;
 }
 
@@ -213,6 +276,7 @@ std::string prologFor(const InputShape& shape) {
   prolog += "\" [<!ENTITY % head.content \"";
   prolog += strict ? "TITLE? & BASE?" : "TITLE? & ISINDEX? & BASE?";
   prolog += "\">]>";
+  if (shape.openBody) prolog += "<BODY>";
   return prolog;
 }
 

@@ -17,6 +17,10 @@ struct InputShape {
   // The public identifier of an HTML 4.01, 4.0 or 3.2 document type that
   // the document declares, in its canonical spelling; empty otherwise.
   std::string publicId;
+  // The document starts with an element that the document type does not
+  // let the parser place in an implied BODY (a list item, a table cell...):
+  // the prolog then opens the BODY itself, so that the text is not lost.
+  bool openBody = false;
 };
 
 // Reads the file from its current offset to its end.
@@ -27,7 +31,8 @@ InputShape sniffBytes(std::string_view bytes);
 
 // The document type declaration put before the document: the declared
 // public identifier (HTML 4.01 Transitional when none is known) with an
-// internal subset that makes the head's TITLE optional.
+// internal subset that makes the head's TITLE optional, and the BODY start
+// tag when the shape asks for it.
 std::string prologFor(const InputShape& shape);
 
 }  // namespace html_internal

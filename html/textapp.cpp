@@ -138,7 +138,6 @@ constexpr std::string_view kItalicNames[] = {"I", "EM", "CITE", "VAR"};
 constexpr std::string_view kFixedNames[] = {"TT", "CODE", "KBD", "SAMP"};
 constexpr std::string_view kLargeHeadings[] = {"H1", "H2"};
 constexpr std::string_view kNormalHeadings[] = {"H3", "H4"};
-constexpr std::string_view kSmallHeadings[] = {"H5", "H6"};
 constexpr std::string_view kHeadings[] = {"H1", "H2", "H3", "H4", "H5", "H6"};
 constexpr std::string_view kCellNames[] = {"TH", "TD", "TR"};
 

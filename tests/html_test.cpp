@@ -136,7 +136,7 @@ TEST_F(HtmlTest, ElementsWriteTheirCodes) {
       {"nested list keeps its first-line offset", "<ul><li>a<ol><li>b</ol></ul>",
        code(0xFE) + code(0xC2) + "\n\x95\t" + kPlain + "a" + code(0xC4) + "\n1.\tb" + code(0xC2) +
            code(0xC0) + code(0xF0)},
-      {"list item outside a list counts from the base record", "<body><li>one<li>two",
+      {"list item outside a list counts from the base record", "<li>one<li>two",
        "\n1.\t" + kPlain + "one\n2.\ttwo"},
       {"definition list", "<dl><dt>term<dd>meaning</dl>after",
        kPlain + "\nterm\n" + code(0xC2) + "meaning" + code(0xC0) + "\n" + "after"},
@@ -271,6 +271,8 @@ TEST_F(HtmlTest, RealWorldPages) {
        "<html><head><title>T</title></head><body><p>Body text</p></body></html>\n",
        "\n" + kPlain + "Body text"},
       {"fragment without title or body", "<p>First\n<p>Second\n", "\n" + kPlain + "First\nSecond"},
+      {"fragment of table cells", "<!-- cut from a page -->\n<td>one<td>two",
+       kPlainSep + kPlain + "one" + kPlainSep + kPlain + "two"},
       {"HTML 4.01 Strict with an http system identifier",
        "<!DOCTYPE HTML PUBLIC \"-//W3C//DTD HTML 4.01//EN\" "
        "\"http://www.w3.org/TR/html4/strict.dtd\">\n<p>Strict <b>text</b>",
@@ -386,6 +388,7 @@ TEST(HtmlSniff, EncodingAndDocumentType) {
     std::string bytes;
     bool utf8;
     const char* publicId;
+    bool openBody = false;
   } cases[] = {
       {"ASCII", "<p>plain", false, ""},
       {"byte-order mark", "\xEF\xBB\xBF<p>plain", true, ""},
@@ -406,19 +409,25 @@ TEST(HtmlSniff, EncodingAndDocumentType) {
       {"HTML5", "<!DOCTYPE html>", false, ""},
       {"unterminated comment", "<!-- <!DOCTYPE HTML PUBLIC \"-//W3C//DTD HTML 4.01//EN\">", false,
        ""},
+      {"list item first", "<!DOCTYPE html [ <!ENTITY x \"]>\"> ]>\n<!-- <p> -->\n<li>x", false, "",
+       true},
+      {"table row first", "<?xml version='1.0'?><TR><td>x", false, "", true},
+      {"text before the list item", "text<li>x", false, "", false},
+      {"paragraph first", "<p><li>x", false, "", false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     const html_internal::InputShape shape = sniffBytes(c.bytes);
     EXPECT_EQ(shape.utf8, c.utf8);
     EXPECT_EQ(shape.publicId, c.publicId);
+    EXPECT_EQ(shape.openBody, c.openBody);
   }
   EXPECT_EQ(html_internal::prologFor({false, "-//W3C//DTD HTML 4.01//EN"}),
             "<!DOCTYPE HTML PUBLIC \"-//W3C//DTD HTML 4.01//EN\" "
             "[<!ENTITY % head.content \"TITLE? & BASE?\">]>");
-  EXPECT_EQ(html_internal::prologFor({false, ""}),
+  EXPECT_EQ(html_internal::prologFor({false, "", true}),
             "<!DOCTYPE HTML PUBLIC \"-//W3C//DTD HTML 4.01 Transitional//EN\" "
-            "[<!ENTITY % head.content \"TITLE? & ISINDEX? & BASE?\">]>");
+            "[<!ENTITY % head.content \"TITLE? & ISINDEX? & BASE?\">]><BODY>");
 }
 
 // The text of a PalmDOC database, decoded record by record.
