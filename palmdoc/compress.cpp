@@ -32,7 +32,7 @@ namespace {
 // Hash chains, one per prefix length: a bucket per prefix hash holds the
 // oldest position not yet known to be below the window, and each position
 // links to the next one with the same hash.
-constexpr unsigned kHashBits = 13;
+constexpr unsigned kHashBits = 12;
 constexpr std::size_t kBuckets = std::size_t{1} << kHashBits;
 constexpr std::uint16_t kNone = 0xFFFF;  // above every position in a record
 constexpr std::size_t kLevels = 3;       // prefixes of 3, 4 and 5 bytes
