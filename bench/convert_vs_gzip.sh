@@ -11,6 +11,8 @@
 # and their ratio, then the peak resident memory of the conversion of the big
 # text and of a 1 MB text (/usr/bin/time -v). PROGRAM may also be the
 # bench/palmdoc_write driver, which takes the same --convert FILE form.
+# RUNS (default 5) sets the number of timed runs; NO_HYPERFINE=1 times with
+# date even when hyperfine is installed.
 set -eu
 
 if [ $# -lt 1 ] || [ ! -x "$1" ]; then
@@ -24,10 +26,6 @@ textgen=${TEXTGEN:-$(dirname "$prog")/palmdoc_textgen}
 runs=${RUNS:-5}
 if [ ! -x "$textgen" ]; then
   echo "$0: text generator not found: $textgen (build the palmdoc_textgen target)" >&2
-  exit 2
-fi
-if [ ! -x /usr/bin/time ]; then
-  echo "$0: /usr/bin/time is missing (apt-get install time)" >&2
   exit 2
 fi
 
@@ -49,7 +47,7 @@ gzip_cmd="gzip -1 -c '$big' >/dev/null"
 # The conversion must work before it is timed.
 sh -c "$convert_cmd"
 
-if command -v hyperfine >/dev/null 2>&1; then
+if [ -z "${NO_HYPERFINE:-}" ] && command -v hyperfine >/dev/null 2>&1; then
   hyperfine --style basic --warmup 1 --runs "$runs" --export-csv "$work/times.csv" \
     -n convert "$convert_cmd" -n "gzip -1" "$gzip_cmd"
   # CSV columns: command,mean,stddev,median,user,system,min,max
@@ -86,6 +84,10 @@ peak_kb() {
   /usr/bin/time -v "$prog" --convert "$1" 2>&1 >/dev/null |
     awk -F: '/Maximum resident set size/ { gsub(/ /, "", $2); print $2 }'
 }
+if [ ! -x /usr/bin/time ]; then
+  echo "peak RSS: not measured, /usr/bin/time is missing (apt-get install time)"
+  exit 0
+fi
 big_kb=$(peak_kb "$big")
 small_kb=$(peak_kb "$small")
 echo "peak RSS, ${size_mb} MB input: ${big_kb} KB"
