@@ -152,6 +152,8 @@ ConverterDialog::~ConverterDialog() = default;
 void ConverterDialog::buildControls() {
   setWindowTitle(settings_.caption);
   setWindowIcon(applicationIcon());
+  // The dialog is the program's main window: it can be minimised.
+  setWindowFlag(Qt::WindowMinimizeButtonHint, true);
 
   browseButton_ = new QPushButton(settings_.browseLabel, this);
   browseButton_->setAutoDefault(false);

@@ -43,11 +43,10 @@ QPixmap paintApplicationIcon(int size) {
   return pixmap;
 }
 
+// Painted afresh for each caller: a few small pictures, and no pixmap that
+// would outlive the application object.
 QIcon applicationIcon() {
-  static const QIcon icon = [] {
-    QIcon i;
-    for (int size : {16, 24, 32, 48, 64, 128, 256}) i.addPixmap(paintApplicationIcon(size));
-    return i;
-  }();
+  QIcon icon;
+  for (int size : {16, 24, 32, 48, 64, 128, 256}) icon.addPixmap(paintApplicationIcon(size));
   return icon;
 }
