@@ -1,0 +1,140 @@
+// inkbinder's Convert action, step by step.
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "convert/job.h"
+#include "convert/library.h"
+#include "convert/rtfrun.h"
+#include "hotsync/hotsync.h"
+#include "inkbinder/inkbinder.h"
+#include "palmdoc/palmdoc.h"
+
+namespace inkbinder {
+namespace {
+
+// The interface of the conversion that is running, so that the RTF reader's
+// fatal handler can show its message there.
+ConverterUi* currentUi = nullptr;
+
+constexpr const char* kInvalidName = "Invalid input filename";
+// The file dialog's one pattern; a conversion of it is refused.
+constexpr const char* kBarePattern = "*.rtf";
+
+double fileSizeKb(const std::string& path) {
+  if (path.empty()) return 0.0;
+  struct stat st;
+  if (stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || access(path.c_str(), R_OK) != 0)
+    return 0.0;
+  return static_cast<double>(st.st_size) / 1024.0;
+}
+
+std::string formatKb(const std::string& path) {
+  char buf[64];
+  std::snprintf(buf, sizeof buf, "%.1f", fileSizeKb(path));
+  return buf;
+}
+
+// True when both names exist and are one file (the same name, a link, or a
+// path that differs only in spelling).
+bool sameFile(const std::string& a, const std::string& b) {
+  struct stat sa, sb;
+  return stat(a.c_str(), &sa) == 0 && stat(b.c_str(), &sb) == 0 && sa.st_dev == sb.st_dev &&
+         sa.st_ino == sb.st_ino;
+}
+
+constexpr const char* kCannotOpen = "Unable open input file";
+
+// Whether the RTF run will be able to read the input: a file (not a
+// directory) that opens for reading.
+bool inputReadable(const std::string& path) {
+  FILE* f = std::fopen(path.c_str(), "r");
+  if (f == nullptr) return false;
+  struct stat st;
+  const bool ok = fstat(fileno(f), &st) == 0 && !S_ISDIR(st.st_mode);
+  std::fclose(f);
+  return ok;
+}
+
+}  // namespace
+
+void runConversion(ConverterUi& ui) {
+  currentUi = &ui;
+  DialogFields& f = ui.fields();
+
+  if (const char* msg = checkLibraryDirectory()) {
+    ui.showMessage(msg);
+    return;
+  }
+
+  ui.readFields();
+  const char* installDir = f.installToHotSync ? hotSyncInstallDirectory() : nullptr;
+  const char* titleOverride = f.title.empty() ? nullptr : f.title.c_str();
+  deriveJobNames(f.inputName.c_str(), installDir, titleOverride);
+  ConversionJob& job = conversionJob();
+  f.outputName = job.outputPath;
+  f.title = job.title;
+
+  if (f.inputName.empty() || f.inputName == kBarePattern) {
+    ui.showMessage(kInvalidName);
+    ui.refreshFields();
+    return;
+  }
+
+  // Every file is read as RTF, so an input named NAME.pdb names its own
+  // output; writing the book would destroy the input.
+  if (sameFile(job.inputPath, job.outputPath)) {
+    ui.showMessage(kSameFile);
+    return;
+  }
+
+  // An input that cannot be read is refused before a temporary text name is
+  // claimed, so that no empty file is left behind for it.
+  if (!inputReadable(job.inputPath)) {
+    ui.showMessage(kCannotOpen);
+    return;
+  }
+  // The temporary text never goes over an existing file: an input named
+  // NAME.txt (or another file of that name) keeps it, and the text goes to a
+  // fresh name beside it.
+  claimTempTextName(job);
+  if (const char* msg = convertRtf(reportFatalAndExit)) {
+    ui.showMessage(msg);
+    return;
+  }
+
+  setStripControlBytes(true);
+  if (const char* err =
+          writePalmDoc(job.tempTextPath.c_str(), job.outputPath.c_str(), job.title.c_str(), true)) {
+    ui.showMessage(err);
+    return;
+  }
+
+  if (f.installToHotSync) hotSyncMarkInstall();
+
+  ConversionResults results;
+  results.inputPath = job.inputPath;
+  results.inputSize = formatKb(job.inputPath);
+  results.tempTextPath = job.tempTextPath;
+  results.tempTextSize = formatKb(job.tempTextPath);
+  results.outputPath = job.outputPath;
+  results.outputSize = formatKb(job.outputPath);
+  ui.showResults(results);
+
+  std::remove(job.tempTextPath.c_str());
+  ui.refreshFields();
+}
+
+void reportFatalAndExit(const char* message) {
+  if (currentUi != nullptr) {
+    currentUi->showMessage(message);
+  } else {
+    std::fprintf(stderr, "%s\n", message);
+  }
+  std::exit(1);
+}
+
+}  // namespace inkbinder

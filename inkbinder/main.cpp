@@ -1,0 +1,127 @@
+// inkbinder: converts RTF files into PalmDOC e-books, in its dialog or
+// headless with --convert; see --help. Every file is read as RTF.
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "convert/cli.h"
+#include "inkbinder/inkbinder.h"
+
+#ifndef INKBINDER_VERSION
+#define INKBINDER_VERSION "0.0.0"
+#endif
+
+namespace {
+
+enum class Opt { kConvert, kTitle, kInstall, kHelp, kVersion };
+
+// One table drives both the parsing and the usage text.
+struct OptionDesc {
+  const char* name;
+  const char* arg;  // null when the option takes no value
+  Opt id;
+  const char* help;
+};
+
+constexpr OptionDesc kOptions[] = {
+    {"--convert", nullptr, Opt::kConvert, "convert each FILE without opening the dialog"},
+    {"--title", "TITLE", Opt::kTitle,
+     "database title (first 31 bytes); default: the file's base name"},
+    {"--install", nullptr, Opt::kInstall,
+     "write the book into the Install directory of the last HotSync user and set that "
+     "user's install flag (with no HotSync user the book goes beside the input)"},
+    {"--help", nullptr, Opt::kHelp, "show this help and exit"},
+    {"--version", nullptr, Opt::kVersion, "show the version and exit"},
+};
+
+void usage(FILE* out) {
+  std::fprintf(out,
+               "Usage: inkbinder\n"
+               "       inkbinder --convert [--title TITLE] [--install] FILE...\n"
+               "Convert RTF files into PalmDOC e-books (.pdb). Without --convert the\n"
+               "converter dialog opens with an empty input field.\n\n");
+  for (const OptionDesc& o : kOptions) {
+    std::string left = o.name;
+    if (o.arg != nullptr) left += std::string(" ") + o.arg;
+    std::fprintf(out, "  %-16s %s\n", left.c_str(), o.help);
+  }
+  std::fprintf(out,
+               "\nEach FILE converts as if typed into the dialog and is read as RTF whatever its\n"
+               "extension; the book goes beside it as NAME.pdb. Results are printed as three\n"
+               "lines (input, temporary text, output with sizes in KB); problems as one line\n"
+               "\"inkbinder: MESSAGE\" on standard error. Data files are looked up in\n"
+               "$RTFLIBDIR, or in the directory recorded by setup.\n\n"
+               "Exit status: 0 when every file converted (or the dialog closed), 1 when any\n"
+               "failed, 2 on bad usage or when the dialog has no display to open on.\n");
+}
+
+const OptionDesc* findOption(const char* arg) {
+  for (const OptionDesc& o : kOptions) {
+    if (std::strcmp(arg, o.name) == 0) return &o;
+  }
+  return nullptr;
+}
+
+int runDialog() {
+  std::fprintf(stderr, "inkbinder: the dialog is not built yet; use --convert FILE...\n");
+  return 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  CliSettings settings;
+  bool convert = false;
+  bool optionsDone = false;
+  for (int i = 1; i < argc; ++i) {
+    const char* arg = argv[i];
+    if (!optionsDone && std::strcmp(arg, "--") == 0) {
+      optionsDone = true;
+      continue;
+    }
+    if (optionsDone || arg[0] != '-' || arg[1] == '\0') {
+      settings.inputs.push_back(arg);
+      continue;
+    }
+    const OptionDesc* o = findOption(arg);
+    if (o == nullptr) {
+      std::fprintf(stderr, "inkbinder: unknown option %s\n", arg);
+      usage(stderr);
+      return 2;
+    }
+    if (o->arg != nullptr && i + 1 >= argc) {
+      std::fprintf(stderr, "inkbinder: option %s needs a value\n", arg);
+      return 2;
+    }
+    switch (o->id) {
+      case Opt::kConvert:
+        convert = true;
+        break;
+      case Opt::kTitle:
+        settings.title = argv[++i];
+        break;
+      case Opt::kInstall:
+        settings.install = true;
+        break;
+      case Opt::kHelp:
+        usage(stdout);
+        return 0;
+      case Opt::kVersion:
+        std::printf("inkbinder %s\n", INKBINDER_VERSION);
+        return 0;
+    }
+  }
+  if (!convert) {
+    // The dialog starts empty: it takes no file from the command line.
+    if (!settings.inputs.empty() || !settings.title.empty() || settings.install) {
+      std::fprintf(stderr, "inkbinder: FILE, --title and --install apply to --convert only\n");
+      return 2;
+    }
+    return runDialog();
+  }
+  if (settings.inputs.empty()) {
+    std::fprintf(stderr, "inkbinder: --convert needs at least one FILE\n");
+    return 2;
+  }
+  return runHeadless("inkbinder", settings, inkbinder::runConversion);
+}
