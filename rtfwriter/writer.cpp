@@ -239,12 +239,37 @@ WriterLevel& cur() { return state.levels[state.levelDepth]; }
 
 // ---- Output.
 
+// Bytes are collected here and handed to the stream in large blocks: one
+// stream call per text token would cost more than the rest of the writer.
+constexpr std::size_t kOutBufSize = 1 << 16;
+uint8_t outBuf[kOutBufSize];
+std::size_t outLen = 0;
+
+void flushOutput() {
+  if (output != nullptr && outLen > 0) std::fwrite(outBuf, 1, outLen, output);
+  outLen = 0;
+}
+
 void putByte(uint8_t b) {
-  if (output != nullptr) putc_unlocked(b, output);
+  if (outLen == kOutBufSize) flushOutput();
+  outBuf[outLen++] = b;
 }
 
 void putBytes(const void* data, std::size_t n) {
-  if (output != nullptr && n > 0) std::fwrite(data, 1, n, output);
+  const auto* p = static_cast<const uint8_t*>(data);
+  if (n <= kOutBufSize - outLen) {  // the common case: it fits
+    for (std::size_t i = 0; i < n; ++i) outBuf[outLen + i] = p[i];
+    outLen += n;
+    return;
+  }
+  while (n > 0) {
+    if (outLen == kOutBufSize) flushOutput();
+    const std::size_t k = n < kOutBufSize - outLen ? n : kOutBufSize - outLen;
+    std::memcpy(outBuf + outLen, p, k);
+    outLen += k;
+    p += k;
+    n -= k;
+  }
 }
 
 void putCode(uint8_t code) {
@@ -713,9 +738,13 @@ void IgnoreUnknownToken() {
 
 }  // namespace
 
-void TextWriterSetOutput(FILE* out) { output = out; }
+void TextWriterSetOutput(FILE* out) {
+  flushOutput();
+  output = out;
+}
 
 int TextWriterInit() {
+  outLen = 0;  // TextWriterSetOutput has handed over what an earlier run left
   resetState();
   RTFSetClassHandler(ClassUnknown, IgnoreUnknownToken);
   RTFSetClassHandler(ClassGroup, WriteGroupToken);

@@ -5,14 +5,17 @@
 // document's groups so that formatting opened in a group is undone at its end.
 //
 // Use: point stdin at the RTF file, RTFInitReader(), TextWriterSetOutput(),
-// TextWriterInit(), and when that returns 1, RTFReadDocument().
+// TextWriterInit(), and when that returns 1, RTFReadDocument(); finally
+// TextWriterSetOutput(nullptr) to flush, and close the stream.
 #ifndef TAMSEL_RTFWRITER_WRITER_H_
 #define TAMSEL_RTFWRITER_WRITER_H_
 
 #include <cstdio>
 
 // The stream the writer writes to (opened "wb" by the caller, who also closes
-// it). Must be set before TextWriterInit, which already writes.
+// it). Must be set before TextWriterInit, which already writes. The writer
+// buffers its bytes: they reach the stream when the buffer fills and when the
+// output is set again, so set it to null (or another stream) before closing.
 void TextWriterSetOutput(FILE* out);
 
 // Resets all writer state (so one document never depends on the one before

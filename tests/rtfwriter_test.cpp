@@ -336,8 +336,8 @@ class WriterBytesTest : public WriterTest {
     const int ready = TextWriterInit();
     if (initResult != nullptr) *initResult = ready;
     if (ready) RTFReadDocument();
+    TextWriterSetOutput(nullptr);  // hands over the buffered bytes
     std::fclose(f);
-    TextWriterSetOutput(nullptr);
     return readFile(out);
   }
 };
@@ -576,9 +576,9 @@ TEST_F(WriterTest, WordProcessorDocumentsConvertCleanly) {
     RTFInitReader();
     TextWriterSetOutput(f);
     ASSERT_EQ(TextWriterInit(), 1);
-    RTFReadDocument();  // a fatal error would throw
+    RTFReadDocument();             // a fatal error would throw
+    TextWriterSetOutput(nullptr);  // hands over the buffered bytes
     std::fclose(f);
-    TextWriterSetOutput(nullptr);
     const std::string text = readFile(out);
     std::size_t pos = 0;
     for (const std::string& phrase : d.inOrder) {
