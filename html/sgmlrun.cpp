@@ -9,7 +9,9 @@
 // head whose TITLE is optional. So pages without a document type, with the
 // HTML5 "<!DOCTYPE html>", fragments and XHTML still get their omitted tags
 // inferred, and the document's own declaration is ignored: it cannot make
-// the parser load anything, from the disk or the network.
+// the parser load anything, from the disk or the network. UTF-8 is found by
+// looking at the bytes; UTF-16 with a byte-order mark is converted to UTF-8
+// first, since the parser's input decoders do not read it.
 #include <OpenSP/ParserEventGeneratorKit.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -108,8 +110,24 @@ const char* convertHtml() {
   if (input.get() < 0 || fstat(input.get(), &st) != 0 || S_ISDIR(st.st_mode)) {
     return kUnableOpenInput;
   }
-  const html_internal::InputShape shape = html_internal::sniffInput(input.get());
+  html_internal::InputShape shape = html_internal::sniffInput(input.get());
   if (lseek(input.get(), 0, SEEK_SET) != 0 && S_ISREG(st.st_mode)) return kUnableOpenInput;
+
+  // UTF-16 is read from a UTF-8 copy in an anonymous temporary file.
+  std::unique_ptr<std::FILE, int (*)(std::FILE*)> copy(nullptr, std::fclose);
+  int documentFd = input.get();
+  if (shape.utf16 != html_internal::InputShape::Utf16::kNo) {
+    copy.reset(std::tmpfile());
+    const bool bigEndian = shape.utf16 == html_internal::InputShape::Utf16::kBigEndian;
+    if (copy == nullptr || !html_internal::utf16ToUtf8(input.get(), copy.get(), bigEndian)) {
+      return kUnableOpenInput;
+    }
+    documentFd = fileno(copy.get());
+    lseek(documentFd, 0, SEEK_SET);
+    shape = html_internal::sniffInput(documentFd);
+    shape.utf8 = true;
+    lseek(documentFd, 0, SEEK_SET);
+  }
 
   std::FILE* out = std::fopen(job.tempTextPath.c_str(), "wb");
   if (out == nullptr) return kUnableCreateText;
@@ -134,7 +152,7 @@ const char* convertHtml() {
 
     std::string prolog = "<LITERAL>" + html_internal::prologFor(shape);
     std::string document =
-        std::string(shape.utf8 ? "<OSFD BCTF=UTF-8>" : "<OSFD>") + std::to_string(input.get());
+        std::string(shape.utf8 ? "<OSFD BCTF=UTF-8>" : "<OSFD>") + std::to_string(documentFd);
     char* files[] = {prolog.data(), document.data()};
     std::unique_ptr<EventGenerator> generator(kit.makeEventGenerator(2, files));
     generator->inhibitMessages(true);

@@ -235,6 +235,14 @@ const KnownType* knownType(std::string_view publicId) {
 
 InputShape shapeOf(std::string_view head, const Utf8Check& check) {
   InputShape shape;
+  if (head.substr(0, 2) == "\xFF\xFE") {
+    shape.utf16 = InputShape::Utf16::kLittleEndian;
+    return shape;
+  }
+  if (head.substr(0, 2) == "\xFE\xFF") {
+    shape.utf16 = InputShape::Utf16::kBigEndian;
+    return shape;
+  }
   shape.utf8 = head.substr(0, kBom.size()) == kBom || check.isUtf8();
   if (const KnownType* t = knownType(declaredPublicId(head))) shape.publicId = t->publicId;
   const std::string first = firstTagName(head);
@@ -265,6 +273,72 @@ InputShape sniffInput(int fd) {
     check.feed(chunk);
   }
   return shapeOf(head, check);
+}
+
+bool utf16ToUtf8(int in, std::FILE* out, bool bigEndian) {
+  char buf[1 << 15];
+  std::string utf8;
+  bool skippedMark = false;
+  int pendingByte = -1;        // the first byte of a unit split between reads
+  uint32_t highSurrogate = 0;  // waiting for its low half
+  auto emit = [&utf8](uint32_t c) {
+    if (c < 0x80) {
+      utf8.push_back(static_cast<char>(c));
+    } else if (c < 0x800) {
+      utf8.push_back(static_cast<char>(0xC0 | (c >> 6)));
+      utf8.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+    } else if (c < 0x10000) {
+      utf8.push_back(static_cast<char>(0xE0 | (c >> 12)));
+      utf8.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
+      utf8.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+    } else {
+      utf8.push_back(static_cast<char>(0xF0 | (c >> 18)));
+      utf8.push_back(static_cast<char>(0x80 | ((c >> 12) & 0x3F)));
+      utf8.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
+      utf8.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+    }
+  };
+  constexpr uint32_t kReplacement = 0xFFFD;
+  for (;;) {
+    const ssize_t n = read(in, buf, sizeof buf);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return false;
+    if (n == 0) break;
+    for (ssize_t i = 0; i < n; ++i) {
+      const auto byte = static_cast<unsigned char>(buf[i]);
+      if (pendingByte < 0) {
+        pendingByte = byte;
+        continue;
+      }
+      const uint32_t unit = bigEndian ? (static_cast<uint32_t>(pendingByte) << 8 | byte)
+                                      : (static_cast<uint32_t>(byte) << 8 | pendingByte);
+      pendingByte = -1;
+      if (!skippedMark) {
+        skippedMark = true;
+        if (unit == 0xFEFF) continue;
+      }
+      if (highSurrogate != 0) {
+        if (unit >= 0xDC00 && unit <= 0xDFFF) {
+          emit(0x10000 + ((highSurrogate - 0xD800) << 10) + (unit - 0xDC00));
+          highSurrogate = 0;
+          continue;
+        }
+        emit(kReplacement);
+        highSurrogate = 0;
+      }
+      if (unit >= 0xD800 && unit <= 0xDBFF) {
+        highSurrogate = unit;
+      } else if (unit >= 0xDC00 && unit <= 0xDFFF) {
+        emit(kReplacement);
+      } else {
+        emit(unit);
+      }
+    }
+    if (std::fwrite(utf8.data(), 1, utf8.size(), out) != utf8.size()) return false;
+    utf8.clear();
+  }
+  if (highSurrogate != 0 || pendingByte >= 0) emit(kReplacement);
+  return std::fwrite(utf8.data(), 1, utf8.size(), out) == utf8.size() && std::fflush(out) == 0;
 }
 
 std::string prologFor(const InputShape& shape) {

@@ -13,6 +13,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "convert/job.h"
@@ -44,6 +45,15 @@ const std::string kHeadingMark = "\x7F\x88";
 const std::string kLined = "\x7F\x8C";
 const std::string kPlainSep = "\x7F\x8D";
 std::string code(int b) { return std::string("\x7F") + static_cast<char>(b); }
+// UTF-16LE with its byte-order mark.
+std::string utf16le(std::u16string_view text) {
+  std::string out = "\xFF\xFE";
+  for (char16_t c : text) {
+    out.push_back(static_cast<char>(c & 0xFF));
+    out.push_back(static_cast<char>(c >> 8));
+  }
+  return out;
+}
 std::string colour(int r, int g, int b) { return code(0x90 + r) + code(0x94 + g) + code(0x98 + b); }
 
 struct Case {
@@ -292,6 +302,8 @@ TEST_F(HtmlTest, RealWorldPages) {
        para},
       {"UTF-8 with a byte-order mark",
        "\xEF\xBB\xBF<p>Caf\xC3\xA9 \xE2\x80\x9Cquoted\xE2\x80\x9D \xE2\x80\x94 dash", para},
+      {"UTF-16 with a byte-order mark", utf16le(u"<p>Caf\u00E9 \u201Cquoted\u201D \u2014 dash"),
+       para},
       {"ISO-8859-1", "<meta charset=\"iso-8859-1\"><p>Caf\xE9 na\xEFve",
        "\n" + kPlain + "Caf\xE9 na\xEFve"},
       {"Windows-1252", "<p>Caf\xE9 \x93quoted\x94 \x97 dash", para},
@@ -331,6 +343,19 @@ TEST_F(HtmlTest, FileNamesAreOnlyFileNames) {
   fs::current_path(cwd);
 }
 
+// Deep nesting is bounded by the input, not by a fixed stack.
+TEST_F(HtmlTest, DeepNesting) {
+  constexpr int kDepth = 20000;
+  std::string html = "<p>";
+  for (int i = 0; i < kDepth; ++i) html += "<font color=red>";
+  html += "deep";
+  for (int i = 0; i < kDepth; ++i) html += "</font>";
+  html += " out";
+  EXPECT_EQ(convert(html), "\n" + kPlain + colour(3, 0, 0) + "deep" + colour(0, 0, 0) + " out");
+  // The stack is back at its base: the next document starts plain.
+  EXPECT_EQ(convert("<p>next"), "\nnext");
+}
+
 TEST_F(HtmlTest, Failures) {
   ConversionJob& job = conversionJob();
 
@@ -362,6 +387,12 @@ TEST_F(HtmlTest, LibraryDirectory) {
   setSgmlSearchPath();
   EXPECT_STREQ(std::getenv("SGML_SEARCH_PATH"), (dir_ / "lib").c_str());
   EXPECT_EQ(convert("<p>x"), "\n");
+  // Nor does another catalog of the machine stand in for it.
+  setenv("SGML_CATALOG_FILES", TAMSEL_SOURCE_DIR "/data/catalog", 1);
+  resetHtmlFormatState();
+  EXPECT_EQ(convert("<p>x"), "\n");
+  EXPECT_STREQ(std::getenv("SGML_CATALOG_FILES"), TAMSEL_SOURCE_DIR "/data/catalog");
+  setenv("SGML_CATALOG_FILES", "", 1);
 
   // A file named "catalog" in the current directory is not ours.
   setenv("RTFLIBDIR", TAMSEL_SOURCE_DIR "/data", 1);
@@ -407,6 +438,7 @@ TEST(HtmlSniff, EncodingAndDocumentType) {
       {"XHTML is not one of ours",
        "<!DOCTYPE html PUBLIC \"-//W3C//DTD XHTML 1.0 Strict//EN\" \"x.dtd\">", false, ""},
       {"HTML5", "<!DOCTYPE html>", false, ""},
+      {"UTF-16 is told by its byte-order mark", "\xFE\xFF\0<", false, ""},
       {"unterminated comment", "<!-- <!DOCTYPE HTML PUBLIC \"-//W3C//DTD HTML 4.01//EN\">", false,
        ""},
       {"list item first", "<!DOCTYPE html [ <!ENTITY x \"]>\"> ]>\n<!-- <p> -->\n<li>x", false, "",
@@ -422,12 +454,64 @@ TEST(HtmlSniff, EncodingAndDocumentType) {
     EXPECT_EQ(shape.publicId, c.publicId);
     EXPECT_EQ(shape.openBody, c.openBody);
   }
-  EXPECT_EQ(html_internal::prologFor({false, "-//W3C//DTD HTML 4.01//EN"}),
+  EXPECT_EQ(html_internal::prologFor({.utf8 = false,
+                                      .utf16 = html_internal::InputShape::Utf16::kNo,
+                                      .publicId = "-//W3C//DTD HTML 4.01//EN",
+                                      .openBody = false}),
             "<!DOCTYPE HTML PUBLIC \"-//W3C//DTD HTML 4.01//EN\" "
             "[<!ENTITY % head.content \"TITLE? & BASE?\">]>");
-  EXPECT_EQ(html_internal::prologFor({false, "", true}),
+  html_internal::InputShape fragment;
+  fragment.openBody = true;
+  EXPECT_EQ(html_internal::prologFor(fragment),
             "<!DOCTYPE HTML PUBLIC \"-//W3C//DTD HTML 4.01 Transitional//EN\" "
             "[<!ENTITY % head.content \"TITLE? & ISINDEX? & BASE?\">]><BODY>");
+}
+
+TEST(HtmlSniff, Utf16ToUtf8) {
+  const struct {
+    const char* name;
+    std::string utf16;
+    bool bigEndian;
+    std::string utf8;
+  } cases[] = {
+      {"little-endian, mark dropped",
+       std::string("\xFF\xFE"
+                   "a\0\xE9\0\x19\x20",
+                   8),
+       false, "a\xC3\xA9\xE2\x80\x99"},
+      {"big-endian",
+       std::string("\xFE\xFF\0"
+                   "a\x20\x14",
+                   6),
+       true, "a\xE2\x80\x94"},
+      {"surrogate pair", std::string("\xFF\xFE\x3D\xD8\x00\xDE", 6), false, "\xF0\x9F\x98\x80"},
+      {"unpaired surrogates and an odd last byte",
+       std::string("\xFF\xFE\x00\xDC"
+                   "a\0\x3D\xD8"
+                   "b\0"
+                   "c",
+                   11),
+       false,
+       "\xEF\xBF\xBD"
+       "a\xEF\xBF\xBD"
+       "b\xEF\xBF\xBD"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::FILE* in = std::tmpfile();
+    std::FILE* out = std::tmpfile();
+    ASSERT_TRUE(in != nullptr && out != nullptr);
+    std::fwrite(c.utf16.data(), 1, c.utf16.size(), in);
+    std::fflush(in);
+    std::rewind(in);
+    EXPECT_TRUE(html_internal::utf16ToUtf8(fileno(in), out, c.bigEndian));
+    std::rewind(out);
+    std::string got;
+    for (int ch; (ch = std::fgetc(out)) != EOF;) got.push_back(static_cast<char>(ch));
+    EXPECT_EQ(got, c.utf8);
+    std::fclose(in);
+    std::fclose(out);
+  }
 }
 
 // The text of a PalmDOC database, decoded record by record.
