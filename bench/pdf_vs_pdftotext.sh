@@ -8,6 +8,10 @@
 # compression and the database; the target is a ratio of at most 1.15.
 #
 #   sh bench/pdf_vs_pdftotext.sh PATH/TO/folioforge [PAGES] [RUNS]
+#
+# With COUNT_INSTRUCTIONS=1 (and valgrind installed) it also counts the
+# instructions of one run of each under callgrind, a figure that other work
+# on the machine does not move.
 set -e
 bin=${1:?usage: pdf_vs_pdftotext.sh PATH/TO/folioforge [PAGES] [RUNS]}
 pages=${2:-400}
@@ -65,3 +69,17 @@ awk -v c="$conv" -v r="$ref" -v cc="$convCpu" -v rc="$refCpu" -v p="$pages" -v n
   printf "  pdftotext             %.3f s\n", rc / n
   printf "  ratio                 %.2f  (target <= 1.15)\n", cc / rc
 }'
+
+if [ "${COUNT_INSTRUCTIONS:-0}" = 1 ]; then
+  instructions() {
+    valgrind --tool=callgrind --callgrind-out-file=/dev/null "$@" 2>&1 > /dev/null |
+      sed -n 's/.*Collected : *\([0-9]*\).*/\1/p'
+  }
+  convIr=$(instructions "$bin" --convert "$work/book.pdf")
+  refIr=$(instructions pdftotext "$work/book.pdf" "$work/reference.txt")
+  awk -v c="$convIr" -v r="$refIr" 'BEGIN {
+    printf "instructions (callgrind), one run:\n"
+    printf "  folioforge --convert  %d\n  pdftotext             %d\n", c, r
+    printf "  ratio                 %.3f  (target <= 1.15)\n", c / r
+  }'
+fi
