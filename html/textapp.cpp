@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <deque>
+#include <limits>
 #include <string>
 #include <string_view>
 
@@ -404,7 +405,7 @@ void HtmlTextApplication::startElement(const StartElementEvent& event) {
     if (s.counter == -1) {
       output_.put(0x95);  // bullet
     } else {
-      ++s.counter;
+      if (s.counter < std::numeric_limits<int>::max()) ++s.counter;
       for (char c : std::to_string(s.counter)) output_.put(static_cast<unsigned char>(c));
       output_.put('.');
     }
@@ -457,6 +458,8 @@ void HtmlTextApplication::startElement(const StartElementEvent& event) {
     }
     if (nameIs(gi, "TH")) s.style = static_cast<uint8_t>(s.style | fmt::kBold);
     shared().stylePending = true;
+  } else if (nameIs(gi, "SCRIPT") || nameIs(gi, "STYLE")) {
+    ++inScript_;
   } else if (nameIs(gi, "HR")) {
     flushStyle();
     flushColour();
@@ -508,12 +511,15 @@ void HtmlTextApplication::endElement(const EndElementEvent& event) {
     popAndRestore();
   } else if (nameIn(gi, kCellNames)) {
     popAndRestore();
+  } else if (nameIs(gi, "SCRIPT") || nameIs(gi, "STYLE")) {
+    if (inScript_ > 0) --inScript_;
   }
 }
 
 void HtmlTextApplication::data(const DataEvent& event) {
   const Char* chars = event.data.ptr;
   const std::size_t length = event.data.len;
+  if (inScript_ > 0) return;
   if (inPre_) {
     if (length == 1 && (chars[0] == '\r' || chars[0] == '\n')) {
       lineEnd();

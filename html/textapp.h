@@ -33,9 +33,9 @@ class TextOutput {
   // format-code escape: as text it would swallow the next byte, so it is
   // never written as text.
   void character(char32_t c) {
-    if (c < 0x7F) {
-      put(static_cast<unsigned char>(c));
-    } else if (c > 0x7F) {
+    if (c < 0x7F || (c > 0x7F && c <= 0xFF)) {
+      put(static_cast<unsigned char>(c));  // Latin-1 keeps its byte
+    } else if (c > 0xFF) {
       mapped(c);
     }
   }
@@ -94,6 +94,9 @@ class HtmlTextApplication : public SGMLApplication {
   bool inBody_ = false;
   bool suppressSpace_ = true;
   bool inPre_ = false;
+  // Open SCRIPT and STYLE elements: their content is program text, not
+  // text to read, and is dropped.
+  int inScript_ = 0;
 };
 
 }  // namespace html_internal

@@ -225,6 +225,10 @@ TEST_F(HtmlTest, CharacterData) {
        "\n" + kPlain + "abc"},
       {"head text never reaches the file",
        "<html><head><title>Title</title></head><body><p>b</body></html>", "\n" + kPlain + "b"},
+      {"scripts and style sheets in the body leave nothing",
+       "<p>a<script type=\"text/javascript\">if (x < 1) document.write(\"<b>\");</script>b"
+       "<style type=\"text/css\">p { color: red }</style>c",
+       "\n" + kPlain + "abc"},
       {"a document without body text", "<title>Only a title</title>", ""},
       {"references", "<p>a&nbsp;b&#8217;c&#x2022;d&rsquo;e&mdash;f&amp;g",
        "\n" + kPlain +
