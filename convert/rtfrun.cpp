@@ -27,7 +27,10 @@ const char* convertRtf(void (*fatalHandler)(const char* message)) {
 
   RTFInitReader();
   TextWriterSetOutput(out);
-  if (TextWriterInit()) RTFReadDocument();
+  if (TextWriterInit()) {
+    RTFReadDocument();
+    TextWriterFinish();
+  }
   TextWriterSetOutput(nullptr);
 
   // A temporary text that could not be written in full (a full disk) would

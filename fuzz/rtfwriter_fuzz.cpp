@@ -77,7 +77,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   try {
     RTFInitReader();
     TextWriterSetOutput(output());
-    if (TextWriterInit()) RTFReadDocument();
+    if (TextWriterInit()) {
+      RTFReadDocument();
+      TextWriterFinish();
+    }
   } catch (const Fatal&) {
   }
   TextWriterSetOutput(nullptr);

@@ -316,14 +316,13 @@ void appendNumberText(const uint8_t* data, std::size_t n) {
 }
 
 // Appends to the bookmark text what still fits; `text` bytes count towards
-// the bookmark's length, format codes do not. Returns the bytes appended.
-std::size_t appendBookmarkText(const uint8_t* data, std::size_t n, bool text) {
+// the bookmark's length, format codes do not.
+void appendBookmarkText(const uint8_t* data, std::size_t n, bool text) {
   const std::size_t room = static_cast<std::size_t>(kBookmarkTextCap - state.bookmarkLen);
   if (n > room) n = room;
   std::memcpy(state.bookmarkText + state.bookmarkLen, data, n);
   state.bookmarkLen += static_cast<int>(n);
   if (text) state.bookmarkCount += static_cast<int>(n);
-  return n;
 }
 
 void clearBookmark() {
@@ -332,8 +331,13 @@ void clearBookmark() {
   state.bookmarkCount = 0;
 }
 
-void writeBookmark(int count) {
-  putCode(fmt::bookmarkCode(count));
+// Writes the collected bookmark text behind its mark, which names at most 15
+// text bytes (a longer collection, from number text, goes on as plain text).
+// Collected style codes without any text are still written, because
+// lastStyleWritten already counts them as written.
+void writeBookmark() {
+  const int count = state.bookmarkCount;
+  if (count > 0) putCode(fmt::bookmarkCode(count < kBookmarkMaxCount ? count : kBookmarkMaxCount));
   putBytes(state.bookmarkText, static_cast<std::size_t>(state.bookmarkLen));
   clearBookmark();
 }
@@ -431,8 +435,7 @@ void WriteTextToken() {
     }
     // A full buffer ends the bookmark too, so its text is never lost.
     if (state.bookmarkCount >= kBookmarkMaxCount || state.bookmarkLen >= kBookmarkTextCap) {
-      writeBookmark(state.bookmarkCount >= kBookmarkMaxCount ? kBookmarkMaxCount
-                                                             : state.bookmarkCount);
+      writeBookmark();
     }
     return;
   }
@@ -557,13 +560,7 @@ void beginBookmark() {
 }
 
 void endBookmark() {
-  if (state.inBookmark) {
-    if (state.bookmarkCount > 0) {
-      writeBookmark(state.bookmarkCount);
-    } else {
-      clearBookmark();
-    }
-  }
+  if (state.inBookmark) writeBookmark();
   dropGroup();
 }
 
@@ -737,6 +734,12 @@ void IgnoreUnknownToken() {
 }
 
 }  // namespace
+
+void TextWriterFinish() {
+  // Bookmark text whose end never came is document text all the same.
+  if (state.inBookmark) writeBookmark();
+  flushOutput();
+}
 
 void TextWriterSetOutput(FILE* out) {
   flushOutput();

@@ -5,8 +5,8 @@
 // document's groups so that formatting opened in a group is undone at its end.
 //
 // Use: point stdin at the RTF file, RTFInitReader(), TextWriterSetOutput(),
-// TextWriterInit(), and when that returns 1, RTFReadDocument(); finally
-// TextWriterSetOutput(nullptr) to flush, and close the stream.
+// TextWriterInit(), and when that returns 1, RTFReadDocument() and
+// TextWriterFinish(); then TextWriterSetOutput(nullptr) and close the stream.
 #ifndef TAMSEL_RTFWRITER_WRITER_H_
 #define TAMSEL_RTFWRITER_WRITER_H_
 
@@ -25,5 +25,9 @@ void TextWriterSetOutput(FILE* out);
 // error, when the output map cannot be read.
 // REQUIRES: RTFInitReader() has run (it clears the handler tables).
 int TextWriterInit();
+
+// Ends a document after RTFReadDocument: writes text still held for a
+// bookmark whose end never came, and hands all bytes to the stream.
+void TextWriterFinish();
 
 #endif  // TAMSEL_RTFWRITER_WRITER_H_

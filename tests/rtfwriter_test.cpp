@@ -335,7 +335,10 @@ class WriterBytesTest : public WriterTest {
     TextWriterSetOutput(f);
     const int ready = TextWriterInit();
     if (initResult != nullptr) *initResult = ready;
-    if (ready) RTFReadDocument();
+    if (ready) {
+      RTFReadDocument();
+      TextWriterFinish();
+    }
     TextWriterSetOutput(nullptr);  // hands over the buffered bytes
     std::fclose(f);
     return readFile(out);
@@ -424,6 +427,11 @@ const BytesCase kBytesCases[] = {
      "\x7F\xD3"
      "abc"},
     {"empty bookmark writes nothing", "{\\*\\bkmkstart x}{\\*\\bkmkend x}a", "a"},
+    {"bookmark without text still writes its style code",
+     "{\\*\\bkmkstart x}{\\b\\'a7}{\\*\\bkmkend x}{\\b b}",
+     "\x7F\x44"
+     "b"},
+    {"bookmark text whose end never comes is kept", "{\\*\\bkmkstart x}The End", "\x7F\xD7The End"},
     {"multi-byte and empty map entries", "a\\'85b\\'a7c", "a...bc"},
     {"middle dot in body text goes through the map", "\\'b7", "\xB7"},
     {"footnote", "a{\\footnote text}b",
@@ -576,7 +584,8 @@ TEST_F(WriterTest, WordProcessorDocumentsConvertCleanly) {
     RTFInitReader();
     TextWriterSetOutput(f);
     ASSERT_EQ(TextWriterInit(), 1);
-    RTFReadDocument();             // a fatal error would throw
+    RTFReadDocument();  // a fatal error would throw
+    TextWriterFinish();
     TextWriterSetOutput(nullptr);  // hands over the buffered bytes
     std::fclose(f);
     const std::string text = readFile(out);
