@@ -291,6 +291,11 @@ TEST_F(HtmlTest, RealWorldPages) {
        "<!DOCTYPE HTML PUBLIC \"-//W3C//DTD HTML 4.01//EN\" "
        "\"http://www.w3.org/TR/html4/strict.dtd\">\n<p>Strict <b>text</b>",
        "\n" + kPlain + "Strict " + kBold + "text"},
+      {"HTML 4.01 Frameset: the text for browsers without frames",
+       "<!DOCTYPE HTML PUBLIC \"-//W3C//DTD HTML 4.01 Frameset//EN\">\n<html><head><title>F</title>"
+       "</head><frameset cols=\"50%,50%\"><frame src=\"a.html\"><noframes><body><p>No frames"
+       "</body></noframes></frameset></html>",
+       "\n" + kPlain + "No frames"},
       {"HTML 3.2", "<!DOCTYPE HTML PUBLIC \"-//W3C//DTD HTML 3.2 Final//EN\">\n<p>Old page",
        "\n" + kPlain + "Old page"},
       {"XHTML 1.0 with empty elements",
@@ -330,7 +335,8 @@ TEST_F(HtmlTest, RealWorldPages) {
 // A file name is only a file name: never a formal system identifier, never
 // looked up along the search path.
 TEST_F(HtmlTest, FileNamesAreOnlyFileNames) {
-  const char* names[] = {"<LITERAL>x.html", "<OSFILE>y.html", "a b&c;<d>.html", "-", "catalog"};
+  const char* names[] = {"<LITERAL>x.html", "<OSFILE>y.html",          "a b&c;<d>.html", "-",
+                         "catalog",         "caf\xE9 (not UTF-8).html"};
   for (const char* name : names) {
     SCOPED_TRACE(name);
     resetHtmlFormatState();
