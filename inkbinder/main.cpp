@@ -1,11 +1,14 @@
 // inkbinder: converts RTF files into PalmDOC e-books, in its dialog or
-// headless with --convert; see --help. Every file is read as RTF.
+// headless with --convert; see --help. Every file is read as RTF. The
+// headless path never starts Qt, so it runs without a display.
 #include <cstdio>
 #include <cstring>
 #include <string>
 
 #include "convert/cli.h"
+#include "inkbinder/dialog.h"
 #include "inkbinder/inkbinder.h"
+#include "ui/converter_app.h"
 
 #ifndef INKBINDER_VERSION
 #define INKBINDER_VERSION "0.0.0"
@@ -62,9 +65,17 @@ const OptionDesc* findOption(const char* arg) {
   return nullptr;
 }
 
+// The dialog. Qt is started only here, and only when there is a display to
+// start it on.
 int runDialog() {
-  std::fprintf(stderr, "inkbinder: the dialog is not built yet; use --convert FILE...\n");
-  return 2;
+  if (!hasDisplay()) {
+    std::fprintf(stderr,
+                 "inkbinder: no display for the dialog (DISPLAY, WAYLAND_DISPLAY and\n"
+                 "QT_QPA_PLATFORM are unset); to convert without it, run\n"
+                 "  inkbinder --convert [--title TITLE] [--install] FILE...\n");
+    return 2;
+  }
+  return inkbinder::runDialog();
 }
 
 }  // namespace

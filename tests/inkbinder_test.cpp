@@ -396,18 +396,21 @@ TEST_F(InkbinderTest, HeadlessProgram) {
 
   struct Usage {
     const char* args;
+    const char* env;
     int status;
     const char* expected;  // in stderr, or stdout for status 0
   };
+  const std::string noDisplay = lib + " DISPLAY= WAYLAND_DISPLAY= QT_QPA_PLATFORM=";
   const Usage usages[] = {
-      {"one.rtf", 2, "apply to --convert only"},
-      {"--convert", 2, "--convert needs at least one FILE"},
-      {"--bogus", 2, "unknown option --bogus"},
-      {"--help", 0, "Usage: inkbinder"},
+      {"one.rtf", lib.c_str(), 2, "apply to --convert only"},
+      {"--convert", lib.c_str(), 2, "--convert needs at least one FILE"},
+      {"--bogus", lib.c_str(), 2, "unknown option --bogus"},
+      {"--help", lib.c_str(), 0, "Usage: inkbinder"},
+      {"", noDisplay.c_str(), 2, "no display for the dialog"},
   };
   for (const Usage& u : usages) {
     SCOPED_TRACE(u.args);
-    run = runProgram("inkbinder", u.args, lib);
+    run = runProgram("inkbinder", u.args, u.env);
     EXPECT_EQ(run.status, u.status);
     EXPECT_NE((u.status == 0 ? run.out : run.err).find(u.expected), std::string::npos)
         << run.out << run.err;

@@ -76,11 +76,12 @@ class SetupTest : public ::testing::Test {
 
   // Runs `setup ARGS` with its current directory `dir` (removed first when
   // `removeDir`, so that the directory is gone while setup runs).
-  Run runSetup(const fs::path& dir, const std::string& args = "--batch", bool removeDir = false) {
+  Run runSetup(const fs::path& dir, const std::string& args = "--batch", bool removeDir = false,
+               const std::string& env = "") {
     const fs::path out = root_ / "stdout", err = root_ / "stderr";
     std::string cmd = "cd '" + dir.string() + "' && ";
     if (removeDir) cmd += "rmdir '" + dir.string() + "' && ";
-    cmd += "TAMSEL_HOME='" + home_.string() + "' exec '" + std::string(TAMSEL_BIN_DIR) +
+    cmd += "TAMSEL_HOME='" + home_.string() + "' " + env + " exec '" + std::string(TAMSEL_BIN_DIR) +
            "/setup' " + args + " >'" + out.string() + "' 2>'" + err.string() + "'";
     const int raw = std::system(cmd.c_str());
     Run run{WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, readFile(out), readFile(err)};
@@ -180,6 +181,11 @@ TEST_F(SetupTest, CommandLine) {
   run = runSetup(root_, "--help");
   EXPECT_EQ(run.status, 0);
   EXPECT_NE(run.out.find("Usage: setup [--batch]"), std::string::npos);
+  // Without --batch the window needs a display; without one nothing is done.
+  run = runSetup(root_, "", false, "DISPLAY= WAYLAND_DISPLAY= QT_QPA_PLATFORM=");
+  EXPECT_EQ(run.status, 2);
+  EXPECT_NE(run.err.find("run \"setup --batch\" instead"), std::string::npos) << run.err;
+  EXPECT_FALSE(fs::exists(home_));
 }
 
 TEST_F(SetupTest, ConvertersFindTheRecordedDirectory) {
