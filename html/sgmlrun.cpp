@@ -17,6 +17,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -94,6 +95,24 @@ std::string catalogName() {
   return name + "catalog";
 }
 
+// Copies everything that can be read from `in` to `out`, then rewinds `out`.
+bool copyAll(int in, int out) {
+  char buf[1 << 16];
+  for (;;) {
+    const ssize_t n = read(in, buf, sizeof buf);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return false;
+    if (n == 0) break;
+    for (ssize_t done = 0; done < n;) {
+      const ssize_t w = write(out, buf + done, static_cast<std::size_t>(n - done));
+      if (w < 0 && errno == EINTR) continue;
+      if (w <= 0) return false;
+      done += w;
+    }
+  }
+  return lseek(out, 0, SEEK_SET) == 0;
+}
+
 }  // namespace
 
 const char* setSgmlSearchPath() {
@@ -110,16 +129,29 @@ const char* convertHtml() {
   if (input.get() < 0 || fstat(input.get(), &st) != 0 || S_ISDIR(st.st_mode)) {
     return kUnableOpenInput;
   }
-  html_internal::InputShape shape = html_internal::sniffInput(input.get());
-  if (lseek(input.get(), 0, SEEK_SET) != 0 && S_ISREG(st.st_mode)) return kUnableOpenInput;
+  // The input is read twice (a look at its bytes, then the parse): a pipe or
+  // other stream that cannot be rewound is first copied into an anonymous
+  // temporary file.
+  using TempFile = std::unique_ptr<std::FILE, int (*)(std::FILE*)>;
+  TempFile streamCopy(nullptr, std::fclose);
+  int inputFd = input.get();
+  if (!S_ISREG(st.st_mode)) {
+    streamCopy.reset(std::tmpfile());
+    if (streamCopy == nullptr || !copyAll(inputFd, fileno(streamCopy.get()))) {
+      return kUnableOpenInput;
+    }
+    inputFd = fileno(streamCopy.get());
+  }
+  html_internal::InputShape shape = html_internal::sniffInput(inputFd);
+  if (lseek(inputFd, 0, SEEK_SET) != 0) return kUnableOpenInput;
 
   // UTF-16 is read from a UTF-8 copy in an anonymous temporary file.
-  std::unique_ptr<std::FILE, int (*)(std::FILE*)> copy(nullptr, std::fclose);
-  int documentFd = input.get();
+  TempFile copy(nullptr, std::fclose);
+  int documentFd = inputFd;
   if (shape.utf16 != html_internal::InputShape::Utf16::kNo) {
     copy.reset(std::tmpfile());
     const bool bigEndian = shape.utf16 == html_internal::InputShape::Utf16::kBigEndian;
-    if (copy == nullptr || !html_internal::utf16ToUtf8(input.get(), copy.get(), bigEndian)) {
+    if (copy == nullptr || !html_internal::utf16ToUtf8(inputFd, copy.get(), bigEndian)) {
       return kUnableOpenInput;
     }
     documentFd = fileno(copy.get());

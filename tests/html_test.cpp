@@ -4,6 +4,7 @@
 #include "html/html.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -364,6 +365,29 @@ TEST_F(HtmlTest, DeepNesting) {
   EXPECT_EQ(convert(html), "\n" + kPlain + colour(3, 0, 0) + "deep" + colour(0, 0, 0) + " out");
   // The stack is back at its base: the next document starts plain.
   EXPECT_EQ(convert("<p>next"), "\nnext");
+}
+
+// A page that arrives through a pipe is read once and parsed in full.
+TEST_F(HtmlTest, PipeInput) {
+  const fs::path fifo = dir_ / "piped.html";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  const pid_t writer = fork();
+  ASSERT_GE(writer, 0);
+  if (writer == 0) {
+    std::FILE* f = std::fopen(fifo.c_str(), "wb");
+    if (f != nullptr) {
+      std::fputs("<p>through a pipe", f);
+      std::fclose(f);
+    }
+    _exit(0);
+  }
+  ConversionJob& job = conversionJob();
+  job.inputPath = fifo.string();
+  job.tempTextPath = (dir_ / "piped.txt").string();
+  EXPECT_EQ(convertHtml(), nullptr);
+  int status = 0;
+  waitpid(writer, &status, 0);
+  EXPECT_EQ(readFile(dir_ / "piped.txt"), "\n" + kPlain + "through a pipe");
 }
 
 TEST_F(HtmlTest, Failures) {
