@@ -58,20 +58,25 @@ int writeRegistryValue(const char* keyPath, const char* valueName, const char* d
 
 std::string setupResultText(int result, const std::string& directory) {
   if (result == 0) return "Setup Succeeded: " + directory;
+  if (result == kNoDirectory) return std::string("Setup Failed: ") + kNoCurrentDirectory + "\n";
   return "Setup Failed: " + std::to_string(result) + "\n";
 }
 
 std::string setupOnMessage() {
   std::string directory = setupCurrentDirectory();
   // A failed append (no C:\AUTOEXEC.BAT to open) is tried again with the
-  // next message.
-  if (!pathLineAppended && appendPathLine(directory)) pathLineAppended = true;
+  // next message. A PATH entry reading "Can't get cws" would only be noise.
+  if (!pathLineAppended && directory != kNoCurrentDirectory && appendPathLine(directory))
+    pathLineAppended = true;
   return directory;
 }
 
 bool setupPathLineAppended() { return pathLineAppended; }
 
 int recordLibraryDirectory(const std::string& directory) {
+  // Recording the stand-in text would replace a good directory from an
+  // earlier run with one that does not exist, and report that as success.
+  if (directory == kNoCurrentDirectory) return kNoDirectory;
   return writeRegistryValue(kLibraryKey, kLibraryValue, directory.c_str());
 }
 

@@ -8,9 +8,13 @@
 
 #include <string>
 
-// What stands for the current directory when it cannot be queried (in the
-// PATH line, the registry value and the window text alike).
+// What stands for the current directory when it cannot be queried. It is
+// shown, never recorded: with no directory to record, neither the PATH line
+// nor the registry value is written, and the outcome is a failure.
 inline constexpr const char* kNoCurrentDirectory = "Can't get cws";
+
+// The registry result when there was no current directory to record.
+inline constexpr int kNoDirectory = 3;
 
 // The registry key and value that the converters read when RTFLIBDIR is unset.
 inline constexpr const char* kLibraryKey = "Software\\Tamsel";
@@ -34,20 +38,22 @@ bool appendPathLine(const std::string& directory);
 int writeRegistryValue(const char* keyPath, const char* valueName, const char* data);
 
 // The text the window shows for a registry result: "Setup Succeeded: " and
-// the directory for 0, otherwise "Setup Failed: <result>\n". The text grows
-// with the directory; nothing is cut.
+// the directory for 0, "Setup Failed: Can't get cws\n" for kNoDirectory,
+// otherwise "Setup Failed: <result>\n". The text grows with the directory;
+// nothing is cut.
 std::string setupResultText(int result, const std::string& directory);
 
 // The work done for every message the window receives: queries the current
 // directory and, until it has once succeeded in this process, appends the
-// PATH line. Returns the directory text.
+// PATH line (when there is a directory). Returns the directory, or
+// kNoCurrentDirectory.
 std::string setupOnMessage();
 
 // Whether the PATH line has been appended in this process.
 bool setupPathLineAppended();
 
 // Records `directory` as Software\Tamsel / Directory; writeRegistryValue's
-// result.
+// result, or kNoDirectory (and nothing written) for kNoCurrentDirectory.
 int recordLibraryDirectory(const std::string& directory);
 
 // The work of one repaint: records `directory` in the registry and returns

@@ -117,6 +117,9 @@ TEST_F(SetupTest, ResultTexts) {
   EXPECT_EQ(setupResultText(0, "/usr/share/folioforge"), "Setup Succeeded: /usr/share/folioforge");
   EXPECT_EQ(setupResultText(1, "/x"), "Setup Failed: 1\n");
   EXPECT_EQ(setupResultText(2, "/x"), "Setup Failed: 2\n");
+  EXPECT_EQ(setupResultText(kNoDirectory, kNoCurrentDirectory), "Setup Failed: Can't get cws\n");
+  EXPECT_EQ(recordLibraryDirectory(kNoCurrentDirectory), kNoDirectory);
+  EXPECT_FALSE(fs::exists(home_));
   // A directory far longer than a Windows path buffer is shown whole.
   const std::string longDir = "/" + std::string(600, 'd');
   EXPECT_EQ(setupResultText(0, longDir), "Setup Succeeded: " + longDir);
@@ -161,16 +164,17 @@ TEST_F(SetupTest, BatchFailures) {
   EXPECT_EQ(run.status, 1);
   EXPECT_EQ(run.out, "Setup Failed: 1\n");
 
-  // A current directory that no longer exists: its stand-in text is
-  // recorded everywhere, and the run still succeeds.
+  // A current directory that no longer exists: nothing is recorded (the
+  // directory of an earlier run stays), and the run fails.
   home_ = root_ / "home";
+  ASSERT_EQ(writeRegistryValue("Software\\Tamsel", "Directory", "/earlier"), 0);
   const fs::path gone = root_ / "gone";
   fs::create_directories(gone);
   run = runSetup(gone, "--batch", true);
-  EXPECT_EQ(run.status, 0) << run.err;
-  EXPECT_EQ(run.out, "Setup Succeeded: Can't get cws\n");
-  EXPECT_EQ(registryString("Software\\Tamsel", "Directory"), "Can't get cws");
-  EXPECT_EQ(readFile(autoexec()), "set PATH=%PATH%;Can't get cws\n");
+  EXPECT_EQ(run.status, 1) << run.err;
+  EXPECT_EQ(run.out, "Setup Failed: Can't get cws\n");
+  EXPECT_EQ(registryString("Software\\Tamsel", "Directory"), "/earlier");
+  EXPECT_FALSE(fs::exists(autoexec()));
 }
 
 TEST_F(SetupTest, CommandLine) {
