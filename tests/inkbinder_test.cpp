@@ -378,7 +378,10 @@ TEST_F(InkbinderTest, HeadlessProgram) {
   writeFile(dir_ / "one.rtf", "{\\rtf1 One\\par}");
   const std::string lib = "RTFLIBDIR='" + dataDir() + "'";
 
-  Run run = runProgram("inkbinder", "--convert --title 'Book One' one.rtf missing.rtf", lib);
+  // The headless path never starts Qt: a platform plugin that does not exist
+  // would abort it.
+  Run run = runProgram("inkbinder", "--convert --title 'Book One' one.rtf missing.rtf",
+                       lib + " QT_QPA_PLATFORM=no-such-platform");
   EXPECT_EQ(run.status, 1);
   EXPECT_EQ(run.out,
             "Input: one.rtf (0.0 KB)\nTemporary Text: one.txt (0.0 KB)\n"

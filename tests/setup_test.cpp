@@ -143,7 +143,9 @@ TEST_F(SetupTest, BatchRecordsTheDirectoryAndAppendsOneLinePerRun) {
   fs::create_directories(dir);
   const std::string d = fs::canonical(dir).string();
 
-  Run first = runSetup(dir);
+  // --batch never starts Qt: a platform plugin that does not exist would
+  // abort it.
+  Run first = runSetup(dir, "--batch", false, "QT_QPA_PLATFORM=no-such-platform");
   EXPECT_EQ(first.status, 0) << first.err;
   EXPECT_EQ(first.out, "Setup Succeeded: " + d + "\n");
   // The missing registry file was created and holds the directory.
