@@ -12,8 +12,8 @@
 #include "convert/job.h"
 #include "convert/library.h"
 #include "convert/rtfrun.h"
-#include "html/html.h"
 #include "hotsync/hotsync.h"
+#include "html/html.h"
 #include "palmdoc/palmdoc.h"
 #include "pdf/pdf.h"
 
@@ -37,6 +37,31 @@ bool isBarePattern(const std::string& name) {
     if (name == p) return true;
   }
   return false;
+}
+
+// The converters that write a temporary text file, by file type.
+struct Converter {
+  const char* fileType;
+  const char* (*run)();
+};
+
+constexpr Converter kConverters[] = {
+    {"rtf", [] { return convertRtf(reportFatalAndExit); }},
+    {"pdf", convertPdf},
+    {"html", convertHtml},
+    {"htm", convertHtml},
+};
+
+const Converter* converterFor(const std::string& fileType) {
+  for (const Converter& c : kConverters) {
+    if (fileType == c.fileType) return &c;
+  }
+  return nullptr;
+}
+
+bool fileIsEmpty(const std::string& path) {
+  struct stat st;
+  return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_size == 0;
 }
 
 std::string formatKb(const std::string& path) {
@@ -80,15 +105,14 @@ void runConversion(ConverterUi& ui) {
     // Plain text is its own temporary text: the writer reads the input itself.
     removeTempText = false;
     job.tempTextPath = job.inputPath;
-  } else if (job.fileType == "rtf") {
-    claimTempTextName(job);
-    msg = convertRtf(reportFatalAndExit);
-  } else if (job.fileType == "pdf") {
-    claimTempTextName(job);
-    msg = convertPdf();
-  } else if (job.fileType == "html" || job.fileType == "htm") {
-    claimTempTextName(job);
-    msg = convertHtml();
+  } else if (const Converter* c = converterFor(job.fileType)) {
+    const bool claimed = claimTempTextName(job);
+    msg = c->run();
+    // A failed converter leaves what it wrote, but not an empty file that
+    // only this conversion created.
+    if (msg != nullptr && claimed && fileIsEmpty(job.tempTextPath)) {
+      std::remove(job.tempTextPath.c_str());
+    }
   } else {
     msg = kUnknownType;
   }

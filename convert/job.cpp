@@ -10,6 +10,40 @@
 #include <cstdlib>
 #include <vector>
 
+namespace {
+
+bool isValidUtf8(const std::string& s) {
+  std::size_t i = 0;
+  while (i < s.size()) {
+    const unsigned char c = static_cast<unsigned char>(s[i]);
+    const std::size_t n = c < 0x80           ? 1
+                          : (c >> 5) == 0x6  ? 2
+                          : (c >> 4) == 0xE  ? 3
+                          : (c >> 3) == 0x1E ? 4
+                                             : 0;
+    if (n == 0 || i + n > s.size()) return false;
+    for (std::size_t k = 1; k < n; ++k) {
+      if ((static_cast<unsigned char>(s[i + k]) & 0xC0) != 0x80) return false;
+    }
+    i += n;
+  }
+  return true;
+}
+
+// Cuts a title to the database's 31 bytes. A UTF-8 name loses a character
+// that would be split by the cut rather than keep half of it.
+void cutTitle(std::string& title) {
+  if (title.size() <= kMaxTitleLength) return;
+  const bool utf8 = isValidUtf8(title);
+  std::size_t len = kMaxTitleLength;
+  if (utf8) {
+    while (len > 0 && (static_cast<unsigned char>(title[len]) & 0xC0) == 0x80) --len;
+  }
+  title.resize(len);
+}
+
+}  // namespace
+
 ConversionJob& conversionJob() {
   static ConversionJob job;
   return job;
@@ -44,16 +78,16 @@ void deriveJobNames(const char* inputName, const char* installDir, const char* t
   const std::size_t baseDot = base.rfind('.');
   if (baseDot != std::string::npos) base.resize(baseDot);
   job.title = titleOverride != nullptr && *titleOverride != '\0' ? titleOverride : base;
-  if (job.title.size() > kMaxTitleLength) job.title.resize(kMaxTitleLength);
+  cutTitle(job.title);
 }
 
-void claimTempTextName(ConversionJob& job) {
+bool claimTempTextName(ConversionJob& job) {
   int fd = open(job.tempTextPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
   if (fd >= 0) {
     close(fd);
-    return;
+    return true;
   }
-  if (errno != EEXIST) return;  // the converter reports what is wrong when it opens the file
+  if (errno != EEXIST) return false;  // the converter reports what is wrong when it opens the file
   std::string stem = job.tempTextPath;
   if (stem.size() >= 4 && stem.compare(stem.size() - 4, 4, ".txt") == 0)
     stem.resize(stem.size() - 4);
@@ -61,11 +95,12 @@ void claimTempTextName(ConversionJob& job) {
   std::vector<char> name(pattern.begin(), pattern.end());
   name.push_back('\0');
   fd = mkstemps(name.data(), 4);
-  if (fd < 0) return;
+  if (fd < 0) return false;
   // mkstemps creates the file for its owner only; give it the usual mode.
   const mode_t mask = umask(0);
   umask(mask);
   fchmod(fd, 0666 & ~mask);
   close(fd);
   job.tempTextPath = name.data();
+  return true;
 }

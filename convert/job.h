@@ -31,7 +31,8 @@ void deriveJobNames(const char* inputName, const char* installDir, const char* t
 
 // Claims the job's temporary text name before a converter writes it. When a
 // file of that name already exists it is left alone and `tempTextPath`
-// becomes a fresh unique name beside it ("<name>-XXXXXX.txt").
-void claimTempTextName(ConversionJob& job);
+// becomes a fresh unique name beside it ("<name>-XXXXXX.txt"). Returns true
+// when this call created the (empty) file now named by `tempTextPath`.
+bool claimTempTextName(ConversionJob& job);
 
 #endif  // TAMSEL_CONVERT_JOB_H_

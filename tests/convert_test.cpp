@@ -86,6 +86,20 @@ TEST(DeriveJobNames, Table) {
       {"story.rtf", nullptr, "A title that is much longer than thirty-one", "rtf", "story.pdb",
        "story.txt", "A title that is much longer tha"},
       {"C:story", nullptr, nullptr, "", "C:story.pdb", "C:story.txt", "story"},
+      // 16 two-byte characters: the 16th would be cut in half, so it goes.
+      {"s.rtf", nullptr,
+       "\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9"
+       "\u00e9",
+       "rtf", "s.pdb", "s.txt",
+       "\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9"
+       "\u00e9"},
+      // Not UTF-8: plain bytes are cut at 31.
+      {"s.rtf", nullptr,
+       "\xe9\xe9\xe9\xe9\xe9\xe9\xe9\xe9\xe9\xe9\xe9\xe9\xe9\xe9\xe9\xe9\xe9\xe9\xe9\xe9\xe9\xe9"
+       "\xe9\xe9\xe9\xe9\xe9\xe9\xe9\xe9\xe9\xe9",
+       "rtf", "s.pdb", "s.txt",
+       "\xe9\xe9\xe9\xe9\xe9\xe9\xe9\xe9\xe9\xe9\xe9\xe9\xe9\xe9\xe9\xe9\xe9\xe9\xe9\xe9\xe9\xe9"
+       "\xe9\xe9\xe9\xe9\xe9\xe9\xe9\xe9\xe9"},
   };
   for (const JobCase& c : cases) {
     SCOPED_TRACE(c.input);
@@ -434,6 +448,29 @@ TEST_F(CommandLine, InstallWithoutAHotSyncUserWritesBesideTheInput) {
   EXPECT_TRUE(fs::exists(dir_ / "book.pdb"));
   EXPECT_EQ(err, "");
   EXPECT_FALSE(fs::exists(dir_ / "home" / "registry.reg"));  // nothing written
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(RunConversion, AFailedConverterLeavesNoEmptyTemporaryTextButKeepsTheUsersFile) {
+  writeFile(dir_ / "junk.pdf", "not a PDF at all");
+  writeFile(dir_ / "notes.pdf", "not a PDF either");
+  writeFile(dir_ / "notes.txt", "the user's notes");
+  for (const char* name : {"junk.pdf", "notes.pdf"}) {
+    SCOPED_TRACE(name);
+    FakeUi ui;
+    ui.fields_.inputName = (dir_ / name).string();
+    runConversion(ui);
+    ASSERT_EQ(ui.messages.size(), 1u);
+    EXPECT_EQ(ui.messages[0], "Error opening input file");
+  }
+  EXPECT_FALSE(fs::exists(dir_ / "junk.txt"));
+  EXPECT_EQ(readFile(dir_ / "notes.txt"), "the user's notes");
+  int files = 0;
+  for (const auto& e : fs::directory_iterator(dir_)) files += e.is_regular_file();
+  EXPECT_EQ(files, 3);  // the two inputs and the user's notes, nothing else
 }
 
 }  // namespace
