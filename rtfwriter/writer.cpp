@@ -403,6 +403,20 @@ void WriteTextToken() {
   const std::string* entry = tokenMinor != 0 ? outputMap.find(tokenMinor) : nullptr;
   const uint8_t* s = entry != nullptr ? reinterpret_cast<const uint8_t*>(entry->data()) : &c;
   const std::size_t sLen = entry != nullptr ? entry->size() : 1;
+
+  // Body text, the common case, with the pending-state checks in line.
+  if (!state.inNumberText && !state.inBookmark) {
+    if (state.numberTextPending) FlushNumberText();
+    if (lv.styleChanged) EmitPendingStyle();
+    if (lv.colourChanged) EmitPendingColour();
+    if (sLen == 1) {
+      putByte(*s);
+    } else {
+      putBytes(s, sLen);
+    }
+    return;
+  }
+
   // A middle dot in number or bookmark text is a list bullet.
   static constexpr uint8_t kBullet = 0x95;
   const bool asBullet = input == 0xB7;
@@ -415,34 +429,28 @@ void WriteTextToken() {
     }
     return;
   }
-  if (state.inBookmark) {
-    if (state.numberTextPending) {
-      state.numberTextPending = 0;
-      appendBookmarkText(state.numberText, static_cast<std::size_t>(state.numberTextLen), true);
-    }
-    // A style code goes in whole or stays pending.
-    if (lv.styleChanged && lv.styleByte != state.lastStyleWritten &&
-        state.bookmarkLen + 2 <= kBookmarkTextCap) {
-      const uint8_t code[2] = {fmt::kEscape, lv.styleByte};
-      appendBookmarkText(code, 2, false);
-      lv.styleChanged = 0;
-      state.lastStyleWritten = lv.styleByte;
-    }
-    if (asBullet) {
-      appendBookmarkText(&kBullet, 1, true);
-    } else {
-      appendBookmarkText(s, sLen, true);
-    }
-    // A full buffer ends the bookmark too, so its text is never lost.
-    if (state.bookmarkCount >= kBookmarkMaxCount || state.bookmarkLen >= kBookmarkTextCap) {
-      writeBookmark();
-    }
-    return;
+  // Collecting bookmark text.
+  if (state.numberTextPending) {
+    state.numberTextPending = 0;
+    appendBookmarkText(state.numberText, static_cast<std::size_t>(state.numberTextLen), true);
   }
-  FlushNumberText();
-  EmitPendingStyle();
-  EmitPendingColour();
-  putBytes(s, sLen);
+  // A style code goes in whole or stays pending.
+  if (lv.styleChanged && lv.styleByte != state.lastStyleWritten &&
+      state.bookmarkLen + 2 <= kBookmarkTextCap) {
+    const uint8_t code[2] = {fmt::kEscape, lv.styleByte};
+    appendBookmarkText(code, 2, false);
+    lv.styleChanged = 0;
+    state.lastStyleWritten = lv.styleByte;
+  }
+  if (asBullet) {
+    appendBookmarkText(&kBullet, 1, true);
+  } else {
+    appendBookmarkText(s, sLen, true);
+  }
+  // A full buffer ends the bookmark too, so its text is never lost.
+  if (state.bookmarkCount >= kBookmarkMaxCount || state.bookmarkLen >= kBookmarkTextCap) {
+    writeBookmark();
+  }
 }
 
 // ---- Control words.
