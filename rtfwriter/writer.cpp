@@ -22,8 +22,9 @@
 namespace {
 
 constexpr int kMaxLevels = 512;
-constexpr int kNumberTextCap = 63;     // bytes, plus room for a terminator
-constexpr int kBookmarkTextCap = 255;  // bytes, plus room for a terminator
+// Collection buffers: bytes beyond these sizes are dropped.
+constexpr int kNumberTextCap = 63;
+constexpr int kBookmarkTextCap = 255;
 constexpr int kBookmarkMaxCount = 15;  // text bytes one bookmark mark can name
 
 // The formatting state of one group level.
@@ -212,12 +213,12 @@ struct WriterState {
   uint8_t lastStyleWritten;
   int defaultFontNumber;
 
-  uint8_t numberText[kNumberTextCap + 1];
+  uint8_t numberText[kNumberTextCap];
   int inNumberText;
   int numberTextPending;
   int numberTextLen;
 
-  uint8_t bookmarkText[kBookmarkTextCap + 1];
+  uint8_t bookmarkText[kBookmarkTextCap];
   int inBookmark;
   int bookmarkLen;
   int bookmarkCount;
