@@ -46,17 +46,9 @@ bool sameFile(const std::string& a, const std::string& b) {
          sa.st_ino == sb.st_ino;
 }
 
-constexpr const char* kCannotOpen = "Unable open input file";
-
-// Whether the RTF run will be able to read the input: a file (not a
-// directory) that opens for reading.
-bool inputReadable(const std::string& path) {
-  FILE* f = std::fopen(path.c_str(), "r");
-  if (f == nullptr) return false;
+bool fileIsEmpty(const std::string& path) {
   struct stat st;
-  const bool ok = fstat(fileno(f), &st) == 0 && !S_ISDIR(st.st_mode);
-  std::fclose(f);
-  return ok;
+  return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_size == 0;
 }
 
 }  // namespace
@@ -91,17 +83,14 @@ void runConversion(ConverterUi& ui) {
     return;
   }
 
-  // An input that cannot be read is refused before a temporary text name is
-  // claimed, so that no empty file is left behind for it.
-  if (!inputReadable(job.inputPath)) {
-    ui.showMessage(kCannotOpen);
-    return;
-  }
   // The temporary text never goes over an existing file: an input named
   // NAME.txt (or another file of that name) keeps it, and the text goes to a
   // fresh name beside it.
-  claimTempTextName(job);
+  const bool claimed = claimTempTextName(job);
   if (const char* msg = convertRtf(reportFatalAndExit)) {
+    // A failed run leaves what it wrote, but not an empty file that only this
+    // conversion created (an input that cannot be opened writes nothing).
+    if (claimed && fileIsEmpty(job.tempTextPath)) std::remove(job.tempTextPath.c_str());
     ui.showMessage(msg);
     return;
   }
