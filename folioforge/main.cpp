@@ -82,7 +82,9 @@ int runDialog(const CliSettings& settings) {
   }
   QStringList files;
   for (const std::string& f : settings.inputs) files << QFile::decodeName(f.c_str());
-  return ConverterApp(ConverterSettings{}, files).run("folioforge");
+  ConverterSettings dialog;
+  dialog.convert = runConversion;
+  return ConverterApp(dialog, files).run("folioforge");
 }
 
 }  // namespace

@@ -7,8 +7,6 @@
 namespace inkbinder {
 
 ConverterSettings dialogSettings() {
-  // Every member is given, so that none falls back to folioforge's default
-  // (whose Convert action is not part of this program).
   return ConverterSettings{
       .caption = QStringLiteral("Inkbinder Converter"),
       .browseLabel = QStringLiteral("Input RTF File"),
@@ -25,7 +23,3 @@ ConverterSettings dialogSettings() {
 int runDialog() { return ConverterApp(dialogSettings(), {}).run("inkbinder"); }
 
 }  // namespace inkbinder
-
-// The converter dialog's code names the Convert action `runConversion` (as
-// the default of its settings); in this program that action is inkbinder's.
-void runConversion(ConverterUi& ui) { inkbinder::runConversion(ui); }

@@ -60,6 +60,13 @@ QByteArray usersFile() {
   return users;
 }
 
+// folioforge's dialog settings: the defaults with its Convert action.
+ConverterSettings folioforgeSettings() {
+  ConverterSettings s;
+  s.convert = runConversion;
+  return s;
+}
+
 // The registry and users file of a Palm desktop with the one user Bob
 // (id 12) whose Install directory exists.
 bool writeHotSyncFixture(const QString& home) {
@@ -205,7 +212,7 @@ void UiTest::titleFieldRefusesMoreThan31Bytes_data() {
 void UiTest::titleFieldRefusesMoreThan31Bytes() {
   QFETCH(QString, typed);
   QFETCH(QString, kept);
-  ConverterDialog dlg;
+  ConverterDialog dlg(folioforgeSettings());
   dlg.titleEdit()->clear();
   // Typed one key at a time, each carrying its character (also non-ASCII).
   for (QChar c : typed) {
@@ -261,7 +268,7 @@ void UiTest::startUp() {
   }
   ConversionJob& job = conversionJob();
   job = ConversionJob{};
-  ConverterSettings settings;
+  ConverterSettings settings = folioforgeSettings();
   settings.takesCommandLine = takesCommandLine;
   ConverterDialog dlg(settings, args);
   QCOMPARE(dlg.inputEdit()->text(), input);
@@ -295,7 +302,7 @@ void UiTest::invalidInputNameShowsMessageAndRefreshes() {
   QFETCH(QString, output);
   QFETCH(QString, title);
   deriveJobNames("/earlier/prev.txt", nullptr, nullptr);
-  ConverterDialog dlg;
+  ConverterDialog dlg(folioforgeSettings());
   dlg.outputEdit()->setText("stale");
   dlg.inputEdit()->setText(input);
   ModalWatcher watcher;
@@ -312,7 +319,7 @@ void UiTest::invalidInputNameShowsMessageAndRefreshes() {
 void UiTest::plainTextConversionShowsResultsAndKeepsTypedTitle() {
   const QString book = path("convert/book.txt");
   QVERIFY(writeFile(book, QByteArray(1536, 'a')));
-  ConverterDialog dlg;
+  ConverterDialog dlg(folioforgeSettings());
   dlg.setFileChooser(chooser(book));
   dlg.browse();
   QCOMPARE(dlg.titleEdit()->text(), QString("book"));
@@ -355,7 +362,7 @@ void UiTest::plainTextConversionShowsResultsAndKeepsTypedTitle() {
 void UiTest::temporaryTextIsGoneAfterResultsClose() {
   const QString pdf = path("pdf/lighthouse.pdf");
   QVERIFY(writeFile(pdf, readFile(TAMSEL_SOURCE_DIR "/examples/lighthouse-log.pdf")));
-  ConverterDialog dlg(ConverterSettings{}, {pdf});
+  ConverterDialog dlg(folioforgeSettings(), {pdf});
   bool tempExistedDuringResults = false;
   QString tempPath;
   ModalWatcher watcher([&](QWidget* w) {
@@ -377,7 +384,7 @@ void UiTest::temporaryTextIsGoneAfterResultsClose() {
 void UiTest::browse() {
   const QString book = path("browse/novel.rtf");
   QVERIFY(writeFile(book, "{\\rtf1 x}"));
-  ConverterDialog dlg;
+  ConverterDialog dlg(folioforgeSettings());
 
   // Cancelled: nothing changes.
   dlg.fields().inputName = "kept.rtf";
@@ -405,7 +412,7 @@ void UiTest::browse() {
 }
 
 void UiTest::installToggle() {
-  ConverterDialog dlg;
+  ConverterDialog dlg(folioforgeSettings());
   // A typed input and title are read first; the title stays as typed and
   // names the job.
   dlg.inputEdit()->setText(path("toggle/story.html"));
@@ -426,7 +433,7 @@ void UiTest::installToggle() {
 }
 
 void UiTest::keysAndAbout() {
-  ConverterSettings settings;
+  ConverterSettings settings = folioforgeSettings();
   settings.convert = countConvert;
   settings.caption = "Inkbinder Converter";
   settings.browseLabel = "Input RTF File";

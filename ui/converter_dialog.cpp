@@ -260,6 +260,7 @@ void ConverterDialog::showResults(const ConversionResults& results) {
 }
 
 void ConverterDialog::convert() {
+  if (settings_.convert == nullptr) return;
   BusyCursor busy;
   settings_.convert(*this);
 }

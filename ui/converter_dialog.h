@@ -40,8 +40,8 @@ struct ConverterSettings {
       "Adobe PDF (*.pdf)|*.pdf|Text (*.txt)|*.txt||");
   // Whether a file named on the command line fills the input name at start.
   bool takesCommandLine = true;
-  // The Convert action.
-  void (*convert)(ConverterUi&) = runConversion;
+  // The Convert action (folioforge's is runConversion); none does nothing.
+  void (*convert)(ConverterUi&) = nullptr;
 };
 
 // Turns a "label|patterns|...||" filter list into Qt's name filters: each
