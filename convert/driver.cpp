@@ -64,12 +64,6 @@ bool fileIsEmpty(const std::string& path) {
   return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_size == 0;
 }
 
-std::string formatKb(const std::string& path) {
-  char buf[64];
-  std::snprintf(buf, sizeof buf, "%.1f", fileSizeKb(path.c_str()));
-  return buf;
-}
-
 }  // namespace
 
 void runConversion(ConverterUi& ui) {
@@ -129,24 +123,10 @@ void runConversion(ConverterUi& ui) {
 
   if (f.installToHotSync) hotSyncMarkInstall();
 
-  ConversionResults results;
-  results.inputPath = job.inputPath;
-  results.inputSize = formatKb(job.inputPath);
-  results.tempTextPath = job.tempTextPath;
-  results.tempTextSize = formatKb(job.tempTextPath);
-  results.outputPath = job.outputPath;
-  results.outputSize = formatKb(job.outputPath);
-  ui.showResults(results);
+  ui.showResults(conversionResults(job));
 
   if (removeTempText) std::remove(job.tempTextPath.c_str());
   ui.refreshFields();
-}
-
-double fileSizeKb(const char* path) {
-  if (path == nullptr || *path == '\0') return 0.0;
-  struct stat st;
-  if (stat(path, &st) != 0 || !S_ISREG(st.st_mode) || access(path, R_OK) != 0) return 0.0;
-  return static_cast<double>(st.st_size) / 1024.0;
 }
 
 void reportFatalAndExit(const char* message) {

@@ -51,6 +51,10 @@ void runConversion(ConverterUi& ui);
 // or not a readable file.
 double fileSizeKb(const char* path);
 
+struct ConversionJob;
+// The results dialog's six texts for a job: each path and its size ("%.1f").
+ConversionResults conversionResults(const ConversionJob& job);
+
 // Shows the message through the user interface of the running conversion (or
 // on standard error when there is none) and ends the process with status 1.
 [[noreturn]] void reportFatalAndExit(const char* message);

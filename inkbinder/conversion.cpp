@@ -24,20 +24,6 @@ constexpr const char* kInvalidName = "Invalid input filename";
 // The file dialog's one pattern; a conversion of it is refused.
 constexpr const char* kBarePattern = "*.rtf";
 
-double fileSizeKb(const std::string& path) {
-  if (path.empty()) return 0.0;
-  struct stat st;
-  if (stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || access(path.c_str(), R_OK) != 0)
-    return 0.0;
-  return static_cast<double>(st.st_size) / 1024.0;
-}
-
-std::string formatKb(const std::string& path) {
-  char buf[64];
-  std::snprintf(buf, sizeof buf, "%.1f", fileSizeKb(path));
-  return buf;
-}
-
 // True when both names exist and are one file (the same name, a link, or a
 // path that differs only in spelling).
 bool sameFile(const std::string& a, const std::string& b) {
@@ -104,14 +90,7 @@ void runConversion(ConverterUi& ui) {
 
   if (f.installToHotSync) hotSyncMarkInstall();
 
-  ConversionResults results;
-  results.inputPath = job.inputPath;
-  results.inputSize = formatKb(job.inputPath);
-  results.tempTextPath = job.tempTextPath;
-  results.tempTextSize = formatKb(job.tempTextPath);
-  results.outputPath = job.outputPath;
-  results.outputSize = formatKb(job.outputPath);
-  ui.showResults(results);
+  ui.showResults(conversionResults(job));
 
   std::remove(job.tempTextPath.c_str());
   ui.refreshFields();
