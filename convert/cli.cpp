@@ -1,6 +1,8 @@
 // The console stand-in for the converter dialog.
 #include "convert/cli.h"
 
+#include <sys/stat.h>
+
 #include <cstdio>
 
 namespace {
@@ -26,8 +28,9 @@ class ConsoleUi : public ConverterUi {
   }
 
   // Starts a new file: the fields hold what a user would have typed.
-  void start(const std::string& input, const CliSettings& s) {
+  void start(const std::string& input, const CliSettings& s, const std::string& outputOverride) {
     fields_.inputName = input;
+    fields_.outputOverride = outputOverride;
     fields_.title = s.title;
     fields_.installToHotSync = s.install;
     failed_ = false;
@@ -46,10 +49,23 @@ class ConsoleUi : public ConverterUi {
 
 int runHeadless(const char* programName, const CliSettings& settings,
                 void (*convert)(ConverterUi&)) {
+  // -o names the book for one input, a directory for several (or when it
+  // is one already).
+  std::string outputOverride = settings.output;
+  if (!outputOverride.empty()) {
+    struct stat st;
+    const bool isDir = stat(outputOverride.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+    if (settings.inputs.size() > 1 && !isDir) {
+      std::fprintf(stderr, "%s: with several files, -o must name a directory: %s\n", programName,
+                   outputOverride.c_str());
+      return 2;
+    }
+    if (isDir && outputOverride.back() != '/') outputOverride += '/';
+  }
   ConsoleUi ui(programName);
   int status = 0;
   for (const std::string& input : settings.inputs) {
-    ui.start(input, settings);
+    ui.start(input, settings, outputOverride);
     convert(ui);
     if (!ui.succeeded()) status = 1;
   }

@@ -28,6 +28,7 @@ DriverState driver;
 
 constexpr const char* kInvalidName = "Invalid input filename";
 constexpr const char* kUnknownType = "Unknown file type";
+constexpr const char* kOutputIsInput = "The input file would be replaced by its own output";
 
 // The bare patterns of the file dialog; a conversion of one is refused.
 constexpr const char* kBarePatterns[] = {"*.rtf", "*.html", "*.htm", "*.pdf", "*.txt"};
@@ -84,12 +85,18 @@ void runConversion(ConverterUi& ui) {
   const char* titleOverride = f.title.empty() ? nullptr : f.title.c_str();
   deriveJobNames(f.inputName.c_str(), installDir, titleOverride);
   ConversionJob& job = conversionJob();
+  applyOutputOverride(job, f.outputOverride);
   f.outputName = job.outputPath;
   f.title = job.title;
 
   if (f.inputName.empty() || isBarePattern(f.inputName)) {
     ui.showMessage(kInvalidName);
     ui.refreshFields();
+    return;
+  }
+
+  if (outputIsInput(job)) {
+    ui.showMessage(kOutputIsInput);
     return;
   }
 

@@ -18,6 +18,9 @@ struct DialogFields {
   std::string title;       // at most 31 characters
   std::string hotSyncUser;
   bool installToHotSync = false;
+  // Headless only: where the book goes instead of beside the input. A value
+  // ending in "/" is a directory that receives the derived file name.
+  std::string outputOverride;
 };
 
 // The six texts of the results dialog.

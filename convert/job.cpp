@@ -104,3 +104,20 @@ bool claimTempTextName(ConversionJob& job) {
   job.tempTextPath = name.data();
   return true;
 }
+
+void applyOutputOverride(ConversionJob& job, const std::string& override) {
+  if (override.empty()) return;
+  if (override.back() != '/') {
+    job.outputPath = override;
+    return;
+  }
+  const std::size_t sep = job.outputPath.find_last_of("/\\:");
+  job.outputPath =
+      override + (sep == std::string::npos ? job.outputPath : job.outputPath.substr(sep + 1));
+}
+
+bool outputIsInput(const ConversionJob& job) {
+  struct stat in, out;
+  return stat(job.inputPath.c_str(), &in) == 0 && stat(job.outputPath.c_str(), &out) == 0 &&
+         in.st_dev == out.st_dev && in.st_ino == out.st_ino;
+}

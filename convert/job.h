@@ -35,4 +35,12 @@ void deriveJobNames(const char* inputName, const char* installDir, const char* t
 // when this call created the (empty) file now named by `tempTextPath`.
 bool claimTempTextName(ConversionJob& job);
 
+// Points the job's database at `override` (see DialogFields::outputOverride):
+// a value ending in "/" is a directory that keeps the derived file name.
+// An empty override changes nothing.
+void applyOutputOverride(ConversionJob& job, const std::string& override);
+
+// True when the job's database path names the input file itself.
+bool outputIsInput(const ConversionJob& job);
+
 #endif  // TAMSEL_CONVERT_JOB_H_

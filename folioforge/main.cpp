@@ -8,6 +8,7 @@
 #include <string>
 
 #include "convert/cli.h"
+#include "convert/extract.h"
 #include "ui/converter_app.h"
 
 #ifndef FOLIOFORGE_VERSION
@@ -16,38 +17,47 @@
 
 namespace {
 
-enum class Opt { kConvert, kTitle, kInstall, kHelp, kVersion };
+enum class Opt { kConvert, kExtract, kTitle, kInstall, kOutput, kPlain, kHelp, kVersion };
 
 // One table drives both the parsing and the usage text.
 struct OptionDesc {
   const char* name;
-  const char* arg;  // null when the option takes no value
+  const char* alias;  // a short form, or null
+  const char* arg;    // null when the option takes no value
   Opt id;
   const char* help;
 };
 
 constexpr OptionDesc kOptions[] = {
-    {"--convert", nullptr, Opt::kConvert, "convert each FILE without opening the dialog"},
-    {"--title", "TITLE", Opt::kTitle,
+    {"--convert", nullptr, nullptr, Opt::kConvert, "convert each FILE without opening the dialog"},
+    {"--extract", nullptr, nullptr, Opt::kExtract,
+     "write the text of the PalmDOC e-book FILE to standard output (or to -o OUT)"},
+    {"--title", nullptr, "TITLE", Opt::kTitle,
      "database title (first 31 bytes); default: the file's base name"},
-    {"--install", nullptr, Opt::kInstall,
+    {"--install", nullptr, nullptr, Opt::kInstall,
      "write the book into the Install directory of the last HotSync user and set that "
      "user's install flag (with no HotSync user the book goes beside the input)"},
-    {"--help", nullptr, Opt::kHelp, "show this help and exit"},
-    {"--version", nullptr, Opt::kVersion, "show the version and exit"},
+    {"--output", "-o", "PATH", Opt::kOutput,
+     "--convert: write the book to PATH (with several FILEs, PATH is a directory); "
+     "--extract: write the text to PATH"},
+    {"--plain", nullptr, nullptr, Opt::kPlain,
+     "--extract: leave out the format codes (byte 0x7F and the code byte after it)"},
+    {"--help", nullptr, nullptr, Opt::kHelp, "show this help and exit"},
+    {"--version", nullptr, nullptr, Opt::kVersion, "show the version and exit"},
 };
 
 void usage(FILE* out) {
   std::fprintf(out,
                "Usage: folioforge [FILE]\n"
-               "       folioforge --convert [--title TITLE] [--install] FILE...\n"
+               "       folioforge --convert [--title TITLE] [--install] [-o PATH] FILE...\n"
+               "       folioforge --extract [--plain] [-o OUT] BOOK.pdb\n"
                "Convert RTF, HTML, PDF and plain-text files into PalmDOC e-books (.pdb).\n"
                "Without --convert the converter dialog opens, with FILE (or the first file\n"
                "matching FILE as a pattern) in its input field.\n\n");
   for (const OptionDesc& o : kOptions) {
-    std::string left = o.name;
+    std::string left = o.alias != nullptr ? std::string(o.alias) + ", " + o.name : o.name;
     if (o.arg != nullptr) left += std::string(" ") + o.arg;
-    std::fprintf(out, "  %-16s %s\n", left.c_str(), o.help);
+    std::fprintf(out, "  %-18s %s\n", left.c_str(), o.help);
   }
   std::fprintf(
       out,
@@ -61,7 +71,9 @@ void usage(FILE* out) {
 
 const OptionDesc* findOption(const char* arg) {
   for (const OptionDesc& o : kOptions) {
-    if (std::strcmp(arg, o.name) == 0) return &o;
+    if (std::strcmp(arg, o.name) == 0 || (o.alias != nullptr && std::strcmp(arg, o.alias) == 0)) {
+      return &o;
+    }
   }
   return nullptr;
 }
@@ -69,8 +81,10 @@ const OptionDesc* findOption(const char* arg) {
 // The dialog, with the first FILE in its input field. Qt is started only
 // here, and only when there is a display to start it on.
 int runDialog(const CliSettings& settings) {
-  if (!settings.title.empty() || settings.install) {
-    std::fprintf(stderr, "folioforge: --title and --install apply to --convert only\n");
+  if (!settings.title.empty() || settings.install || !settings.output.empty() || settings.plain) {
+    std::fprintf(stderr,
+                 "folioforge: --title, --install, --output and --plain apply to --convert "
+                 "and --extract only\n");
     return 2;
   }
   if (!hasDisplay()) {
@@ -92,6 +106,7 @@ int runDialog(const CliSettings& settings) {
 int main(int argc, char** argv) {
   CliSettings settings;
   bool convert = false;
+  bool extract = false;
   bool optionsDone = false;
   for (int i = 1; i < argc; ++i) {
     const char* arg = argv[i];
@@ -117,6 +132,15 @@ int main(int argc, char** argv) {
       case Opt::kConvert:
         convert = true;
         break;
+      case Opt::kExtract:
+        extract = true;
+        break;
+      case Opt::kOutput:
+        settings.output = argv[++i];
+        break;
+      case Opt::kPlain:
+        settings.plain = true;
+        break;
       case Opt::kTitle:
         settings.title = argv[++i];
         break;
@@ -130,6 +154,18 @@ int main(int argc, char** argv) {
         std::printf("folioforge %s\n", FOLIOFORGE_VERSION);
         return 0;
     }
+  }
+  if (convert && extract) {
+    std::fprintf(stderr, "folioforge: --convert and --extract do not go together\n");
+    return 2;
+  }
+  if (extract) {
+    if (settings.inputs.size() != 1 || !settings.title.empty() || settings.install) {
+      std::fprintf(stderr, "folioforge: --extract takes one BOOK.pdb (and -o, --plain)\n");
+      return 2;
+    }
+    return runExtract("folioforge", settings.inputs[0].c_str(),
+                      settings.output.empty() ? nullptr : settings.output.c_str(), settings.plain);
   }
   if (!convert) return runDialog(settings);
   if (settings.inputs.empty()) {

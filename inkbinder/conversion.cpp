@@ -24,14 +24,6 @@ constexpr const char* kInvalidName = "Invalid input filename";
 // The file dialog's one pattern; a conversion of it is refused.
 constexpr const char* kBarePattern = "*.rtf";
 
-// True when both names exist and are one file (the same name, a link, or a
-// path that differs only in spelling).
-bool sameFile(const std::string& a, const std::string& b) {
-  struct stat sa, sb;
-  return stat(a.c_str(), &sa) == 0 && stat(b.c_str(), &sb) == 0 && sa.st_dev == sb.st_dev &&
-         sa.st_ino == sb.st_ino;
-}
-
 bool fileIsEmpty(const std::string& path) {
   struct stat st;
   return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_size == 0;
@@ -53,6 +45,7 @@ void runConversion(ConverterUi& ui) {
   const char* titleOverride = f.title.empty() ? nullptr : f.title.c_str();
   deriveJobNames(f.inputName.c_str(), installDir, titleOverride);
   ConversionJob& job = conversionJob();
+  applyOutputOverride(job, f.outputOverride);
   f.outputName = job.outputPath;
   f.title = job.title;
 
@@ -64,7 +57,7 @@ void runConversion(ConverterUi& ui) {
 
   // Every file is read as RTF, so an input named NAME.pdb names its own
   // output; writing the book would destroy the input.
-  if (sameFile(job.inputPath, job.outputPath)) {
+  if (outputIsInput(job)) {
     ui.showMessage(kSameFile);
     return;
   }

@@ -217,13 +217,17 @@ class FakeUi : public ConverterUi {
   void readFields() override { ++reads; }
   void refreshFields() override { ++refreshes; }
   void showMessage(const char* text) override { messages.push_back(text); }
-  void showResults(const ConversionResults& r) override { results.push_back(r); }
+  void showResults(const ConversionResults& r) override {
+    results.push_back(r);
+    tempText = readFile(r.tempTextPath);  // still there while the results show
+  }
 
   DialogFields fields_;
   int reads = 0;
   int refreshes = 0;
   std::vector<std::string> messages;
   std::vector<ConversionResults> results;
+  std::string tempText;
 };
 
 class RunConversion : public TempDir {
@@ -471,6 +475,92 @@ TEST_F(RunConversion, AFailedConverterLeavesNoEmptyTemporaryTextButKeepsTheUsers
   int files = 0;
   for (const auto& e : fs::directory_iterator(dir_)) files += e.is_regular_file();
   EXPECT_EQ(files, 3);  // the two inputs and the user's notes, nothing else
+}
+
+}  // namespace
+
+namespace {
+
+// --extract gives back exactly the temporary text each converter wrote.
+TEST_F(CommandLine, ExtractRoundTripsBooksOfEveryInputType) {
+  setenv("RTFLIBDIR", TAMSEL_SOURCE_DIR "/data", 1);
+  for (const char* sample :
+       {"river-journal.txt", "garden-notes.rtf", "harbour-guide.html", "lighthouse-log.pdf"}) {
+    SCOPED_TRACE(sample);
+    fs::copy_file(fs::path(TAMSEL_SOURCE_DIR) / "examples" / sample, dir_ / sample);
+    FakeUi ui;
+    ui.fields_.inputName = (dir_ / sample).string();
+    runConversion(ui);
+    ASSERT_TRUE(ui.messages.empty()) << ui.messages[0];
+    ASSERT_FALSE(ui.tempText.empty());
+    std::string out, err;
+    ASSERT_EQ(run("--extract " + conversionJob().outputPath, &out, &err), 0) << err;
+    EXPECT_EQ(out, ui.tempText);
+    const fs::path txt = dir_ / (std::string(sample) + ".out");
+    ASSERT_EQ(
+        run("--extract --plain -o " + txt.string() + " " + conversionJob().outputPath, &out, &err),
+        0)
+        << err;
+    EXPECT_EQ(out, "");
+    const std::string plain = readFile(txt);
+    EXPECT_EQ(plain.find('\x7f'), std::string::npos);
+    EXPECT_LE(plain.size(), ui.tempText.size());
+  }
+}
+
+TEST_F(CommandLine, ExtractRefusesWhatIsNotABook) {
+  writeFile(dir_ / "random.pdb", std::string("\x01\x02garbage that is no database at all", 38));
+  writeFile(dir_ / "book.txt", "text");
+  std::string out, err;
+  EXPECT_EQ(run("--extract " + (dir_ / "random.pdb").string(), &out, &err), 1);
+  EXPECT_EQ(
+      err.rfind("folioforge: " + (dir_ / "random.pdb").string() + ": not a PalmDOC e-book", 0), 0u)
+      << err;
+  EXPECT_EQ(out, "");
+  EXPECT_EQ(run("--extract " + (dir_ / "missing.pdb").string(), &out, &err), 1);
+  EXPECT_EQ(run("--extract " + dir_.string(), &out, &err), 1);
+  ASSERT_EQ(run("--convert " + (dir_ / "book.txt").string(), &out, &err), 0) << err;
+  // The text never replaces the book it comes from.
+  const std::string book = readFile(dir_ / "book.pdb");
+  EXPECT_EQ(run("--extract -o " + (dir_ / "book.pdb").string() + " " + (dir_ / "book.pdb").string(),
+                &out, &err),
+            1);
+  EXPECT_EQ(readFile(dir_ / "book.pdb"), book);
+  EXPECT_EQ(run("--extract " + (dir_ / "book.pdb").string() + " " + (dir_ / "book.pdb").string(),
+                &out, &err),
+            2);
+}
+
+TEST_F(CommandLine, OutputOptionNamesTheBookOrItsDirectory) {
+  writeFile(dir_ / "a.txt", "first");
+  writeFile(dir_ / "b.txt", "second");
+  fs::create_directories(dir_ / "books");
+  std::string out, err;
+  ASSERT_EQ(run("--convert -o " + (dir_ / "mine.pdb").string() + " " + (dir_ / "a.txt").string(),
+                &out, &err),
+            0)
+      << err;
+  EXPECT_TRUE(fs::exists(dir_ / "mine.pdb"));
+  EXPECT_FALSE(fs::exists(dir_ / "a.pdb"));
+  EXPECT_EQ(readFile(dir_ / "mine.pdb").substr(0, 2),
+            std::string("a\0", 2));  // title from the input
+  ASSERT_EQ(run("--convert --output " + (dir_ / "books").string() + " " +
+                    (dir_ / "a.txt").string() + " " + (dir_ / "b.txt").string(),
+                &out, &err),
+            0)
+      << err;
+  EXPECT_TRUE(fs::exists(dir_ / "books/a.pdb"));
+  EXPECT_TRUE(fs::exists(dir_ / "books/b.pdb"));
+  // Several inputs need a directory; an output that is the input is refused.
+  EXPECT_EQ(run("--convert -o " + (dir_ / "x.pdb").string() + " " + (dir_ / "a.txt").string() +
+                    " " + (dir_ / "b.txt").string(),
+                &out, &err),
+            2);
+  EXPECT_EQ(run("--convert -o " + (dir_ / "a.txt").string() + " " + (dir_ / "a.txt").string(), &out,
+                &err),
+            1);
+  EXPECT_EQ(err, "folioforge: The input file would be replaced by its own output\n");
+  EXPECT_EQ(readFile(dir_ / "a.txt"), "first");
 }
 
 }  // namespace
