@@ -24,9 +24,12 @@ PACKAGES += libosp-dev opensp w3c-sgml-lib
 # xvfb and xauth take the README screenshots (docs/make-screenshots.sh).
 PACKAGES += qt6-base-dev xvfb xauth
 
+# The benchmark scripts time with hyperfine and measure memory with time -v.
+BENCH_PACKAGES = hyperfine time
+
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 
-.PHONY: all deps configure test test-sanitize demo bench clean
+.PHONY: all deps bench-deps configure test test-sanitize demo bench clean
 
 all: configure
 	cmake --build $(BUILD_DIR) -j $(JOBS)
@@ -40,6 +43,9 @@ deps:
 	  $(SUDO) env DEBIAN_FRONTEND=noninteractive apt-get update -qq && \
 	  $(SUDO) env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends $$missing; \
 	fi
+
+bench-deps:
+	@$(MAKE) --no-print-directory deps PACKAGES="$(BENCH_PACKAGES)"
 
 configure:
 	cmake -S . -B $(BUILD_DIR) $(CMAKE_FLAGS)
@@ -56,9 +62,13 @@ test-sanitize: deps
 demo: deps all
 	@RTFLIBDIR=$(CURDIR)/data TAMSEL_HOME=$(CURDIR)/$(BUILD_DIR)/demo-home sh examples/run-demo.sh $(BUILD_DIR)/bin/folioforge
 
-bench: deps all
+bench: deps bench-deps all
 	$(BUILD_DIR)/bin/compress_bench
+	$(BUILD_DIR)/bin/tokenise_bench
 	sh bench/convert_vs_gzip.sh $(BUILD_DIR)/bin/folioforge
+	sh bench/rtf_vs_gzip.sh $(BUILD_DIR)/bin/folioforge
+	sh bench/html_vs_onsgmls.sh $(BUILD_DIR)/bin/folioforge
+	sh bench/pdf_vs_pdftotext.sh $(BUILD_DIR)/bin/folioforge
 
 clean:
 	rm -rf $(BUILD_DIR) $(SAN_DIR)
