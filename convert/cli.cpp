@@ -5,6 +5,8 @@
 
 #include <cstdio>
 
+#include "convert/progress.h"
+
 namespace {
 
 class ConsoleUi : public ConverterUi {
@@ -15,11 +17,13 @@ class ConsoleUi : public ConverterUi {
   void readFields() override {}  // the fields are set directly; no controls to read
   void refreshFields() override {}
   void showMessage(const char* text) override {
+    progressEnd();  // the message takes the progress line's place
     failed_ = true;
     std::fprintf(stderr, "%s: %s\n", program_, text);
     std::fflush(stderr);
   }
   void showResults(const ConversionResults& r) override {
+    progressEnd();
     converted_ = true;
     std::printf("Input: %s (%s KB)\n", r.inputPath.c_str(), r.inputSize.c_str());
     std::printf("Temporary Text: %s (%s KB)\n", r.tempTextPath.c_str(), r.tempTextSize.c_str());
@@ -33,6 +37,7 @@ class ConsoleUi : public ConverterUi {
     fields_.outputOverride = outputOverride;
     fields_.title = s.title;
     fields_.installToHotSync = s.install;
+    fields_.plainText = s.plain;
     failed_ = false;
     converted_ = false;
   }
@@ -66,7 +71,9 @@ int runHeadless(const char* programName, const CliSettings& settings,
   int status = 0;
   for (const std::string& input : settings.inputs) {
     ui.start(input, settings, outputOverride);
+    progressBegin(programName, input);
     convert(ui);
+    progressEnd();
     if (!ui.succeeded()) status = 1;
   }
   return status;

@@ -16,6 +16,7 @@
 #include "html/html.h"
 #include "palmdoc/palmdoc.h"
 #include "pdf/pdf.h"
+#include "rtfwriter/writer.h"
 
 namespace {
 
@@ -107,6 +108,7 @@ void runConversion(ConverterUi& ui) {
     removeTempText = false;
     job.tempTextPath = job.inputPath;
   } else if (const Converter* c = converterFor(job.fileType)) {
+    TextWriterSetPlain(f.plainText);
     const bool claimed = claimTempTextName(job);
     msg = c->run();
     // A failed converter leaves what it wrote, but not an empty file that

@@ -21,6 +21,9 @@ struct DialogFields {
   // Headless only: where the book goes instead of beside the input. A value
   // ending in "/" is a directory that receives the derived file name.
   std::string outputOverride;
+  // Headless only: write the book without format codes (see
+  // TextWriterSetPlain), for readers that do not interpret them.
+  bool plainText = false;
 };
 
 // The six texts of the results dialog.

@@ -41,7 +41,8 @@ constexpr OptionDesc kOptions[] = {
      "--convert: write the book to PATH (with several FILEs, PATH is a directory); "
      "--extract: write the text to PATH"},
     {"--plain", nullptr, nullptr, Opt::kPlain,
-     "--extract: leave out the format codes (byte 0x7F and the code byte after it)"},
+     "--convert: write the book without format codes, for e-book readers that do not "
+     "interpret them; --extract: leave out the format codes"},
     {"--help", nullptr, nullptr, Opt::kHelp, "show this help and exit"},
     {"--version", nullptr, nullptr, Opt::kVersion, "show the version and exit"},
 };
@@ -49,7 +50,8 @@ constexpr OptionDesc kOptions[] = {
 void usage(FILE* out) {
   std::fprintf(out,
                "Usage: folioforge [FILE]\n"
-               "       folioforge --convert [--title TITLE] [--install] [-o PATH] FILE...\n"
+               "       folioforge --convert [--title TITLE] [--install] [--plain] [-o PATH] "
+               "FILE...\n"
                "       folioforge --extract [--plain] [-o OUT] BOOK.pdb\n"
                "Convert RTF, HTML, PDF and plain-text files into PalmDOC e-books (.pdb).\n"
                "Without --convert the converter dialog opens, with FILE (or the first file\n"
@@ -64,7 +66,9 @@ void usage(FILE* out) {
       "\nEach FILE converts as if typed into the dialog: the type comes from its\n"
       "extension. Results are printed as three lines (input, temporary text, output\n"
       "with sizes in KB); problems as one line \"folioforge: MESSAGE\" on standard error.\n"
-      "Data files are looked up in $RTFLIBDIR, or in the directory recorded by setup.\n\n"
+      "Data files are looked up in $RTFLIBDIR, or in the directory recorded by setup.\n"
+      "On a terminal, a conversion that takes more than a second shows its progress\n"
+      "on standard error.\n\n"
       "Exit status: 0 when every file converted (or the dialog closed), 1 when any\n"
       "failed, 2 on bad usage or when the dialog has no display to open on.\n");
 }

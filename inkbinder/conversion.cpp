@@ -12,6 +12,7 @@
 #include "hotsync/hotsync.h"
 #include "inkbinder/inkbinder.h"
 #include "palmdoc/palmdoc.h"
+#include "rtfwriter/writer.h"
 
 namespace inkbinder {
 namespace {
@@ -66,6 +67,7 @@ void runConversion(ConverterUi& ui) {
   // NAME.txt (or another file of that name) keeps it, and the text goes to a
   // fresh name beside it.
   const bool claimed = claimTempTextName(job);
+  TextWriterSetPlain(f.plainText);
   if (const char* msg = convertRtf(reportFatalAndExit)) {
     // A failed run leaves what it wrote, but not an empty file that only this
     // conversion created (an input that cannot be opened writes nothing).

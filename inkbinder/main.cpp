@@ -16,51 +16,61 @@
 
 namespace {
 
-enum class Opt { kConvert, kTitle, kInstall, kHelp, kVersion };
+enum class Opt { kConvert, kTitle, kInstall, kOutput, kPlain, kHelp, kVersion };
 
 // One table drives both the parsing and the usage text.
 struct OptionDesc {
   const char* name;
-  const char* arg;  // null when the option takes no value
+  const char* alias;  // a short form, or null
+  const char* arg;    // null when the option takes no value
   Opt id;
   const char* help;
 };
 
 constexpr OptionDesc kOptions[] = {
-    {"--convert", nullptr, Opt::kConvert, "convert each FILE without opening the dialog"},
-    {"--title", "TITLE", Opt::kTitle,
+    {"--convert", nullptr, nullptr, Opt::kConvert, "convert each FILE without opening the dialog"},
+    {"--title", nullptr, "TITLE", Opt::kTitle,
      "database title (first 31 bytes); default: the file's base name"},
-    {"--install", nullptr, Opt::kInstall,
+    {"--install", nullptr, nullptr, Opt::kInstall,
      "write the book into the Install directory of the last HotSync user and set that "
      "user's install flag (with no HotSync user the book goes beside the input)"},
-    {"--help", nullptr, Opt::kHelp, "show this help and exit"},
-    {"--version", nullptr, Opt::kVersion, "show the version and exit"},
+    {"--output", "-o", "PATH", Opt::kOutput,
+     "write the book to PATH (with several FILEs, PATH is a directory)"},
+    {"--plain", nullptr, nullptr, Opt::kPlain,
+     "write the book without format codes, for e-book readers that do not interpret them"},
+    {"--help", nullptr, nullptr, Opt::kHelp, "show this help and exit"},
+    {"--version", nullptr, nullptr, Opt::kVersion, "show the version and exit"},
 };
 
 void usage(FILE* out) {
   std::fprintf(out,
                "Usage: inkbinder\n"
-               "       inkbinder --convert [--title TITLE] [--install] FILE...\n"
+               "       inkbinder --convert [--title TITLE] [--install] [--plain] [-o PATH] "
+               "FILE...\n"
                "Convert RTF files into PalmDOC e-books (.pdb). Without --convert the\n"
                "converter dialog opens with an empty input field.\n\n");
   for (const OptionDesc& o : kOptions) {
-    std::string left = o.name;
+    std::string left = o.alias != nullptr ? std::string(o.alias) + ", " + o.name : o.name;
     if (o.arg != nullptr) left += std::string(" ") + o.arg;
-    std::fprintf(out, "  %-16s %s\n", left.c_str(), o.help);
+    std::fprintf(out, "  %-18s %s\n", left.c_str(), o.help);
   }
   std::fprintf(out,
                "\nEach FILE converts as if typed into the dialog and is read as RTF whatever its\n"
-               "extension; the book goes beside it as NAME.pdb. Results are printed as three\n"
-               "lines (input, temporary text, output with sizes in KB); problems as one line\n"
-               "\"inkbinder: MESSAGE\" on standard error. Data files are looked up in\n"
-               "$RTFLIBDIR, or in the directory recorded by setup.\n\n"
+               "extension; the book goes beside it as NAME.pdb unless -o says otherwise.\n"
+               "Results are printed as three lines (input, temporary text, output with sizes\n"
+               "in KB); problems as one line \"inkbinder: MESSAGE\" on standard error. Data\n"
+               "files are looked up in $RTFLIBDIR, or in the directory recorded by setup. On a\n"
+               "terminal, a conversion that takes more than a second shows its progress on\n"
+               "standard error.\n\n"
                "Exit status: 0 when every file converted (or the dialog closed), 1 when any\n"
                "failed, 2 on bad usage or when the dialog has no display to open on.\n");
 }
 
 const OptionDesc* findOption(const char* arg) {
   for (const OptionDesc& o : kOptions) {
-    if (std::strcmp(arg, o.name) == 0) return &o;
+    if (std::strcmp(arg, o.name) == 0 || (o.alias != nullptr && std::strcmp(arg, o.alias) == 0)) {
+      return &o;
+    }
   }
   return nullptr;
 }
@@ -114,6 +124,12 @@ int main(int argc, char** argv) {
       case Opt::kInstall:
         settings.install = true;
         break;
+      case Opt::kOutput:
+        settings.output = argv[++i];
+        break;
+      case Opt::kPlain:
+        settings.plain = true;
+        break;
       case Opt::kHelp:
         usage(stdout);
         return 0;
@@ -124,8 +140,11 @@ int main(int argc, char** argv) {
   }
   if (!convert) {
     // The dialog starts empty: it takes no file from the command line.
-    if (!settings.inputs.empty() || !settings.title.empty() || settings.install) {
-      std::fprintf(stderr, "inkbinder: FILE, --title and --install apply to --convert only\n");
+    if (!settings.inputs.empty() || !settings.title.empty() || settings.install ||
+        !settings.output.empty() || settings.plain) {
+      std::fprintf(stderr,
+                   "inkbinder: FILE, --title, --install, --output and --plain apply to "
+                   "--convert only\n");
       return 2;
     }
     return runDialog();

@@ -22,6 +22,7 @@
 
 #include "convert/job.h"
 #include "convert/library.h"
+#include "convert/progress.h"
 #include "pdf/utf8.h"
 #include "pdf/xpdfrc.h"
 #include "rtfreader/reader.h"
@@ -130,8 +131,13 @@ bool writeText(PDFDoc& doc, const std::string& path, const XpdfrcTextSettings& s
     device.setTextPageBreaks(settings.pageBreaks);
     const int pages = doc.getNumPages();
     if (device.isOk() && pages >= 1) {
-      doc.displayPages(&device, 1, pages, 72, 72, 0, /*useMediaBox=*/true, /*crop=*/false,
-                       /*printing=*/false);
+      // Page by page, as displayPages would, so that progress can follow.
+      progressPages(0, pages);
+      for (int page = 1; page <= pages; ++page) {
+        doc.displayPage(&device, page, 72, 72, 0, /*useMediaBox=*/true, /*crop=*/false,
+                        /*printing=*/false);
+        progressPages(page, pages);
+      }
     }
   }
   return sink.close();

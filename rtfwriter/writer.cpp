@@ -230,6 +230,14 @@ WriterState state;
 OutputMap outputMap;
 FILE* output = nullptr;
 
+// Plain text (TextWriterSetPlain): no format code is written. A heading
+// mark or a separator instead asks for a line end in front of the next
+// byte, unless that byte is one or the text already stands at a line start,
+// so that text the code kept apart (a footnote, table cells) stays apart.
+bool plainText = false;
+bool breakPending = false;
+uint8_t lastFlushed = '\n';  // the last byte handed to the stream; a new file starts a line
+
 void resetState() {
   std::memset(&state, 0, sizeof state);
   state.defaultFontNumber = -1;
@@ -247,17 +255,46 @@ uint8_t outBuf[kOutBufSize];
 std::size_t outLen = 0;
 
 void flushOutput() {
+  if (outLen > 0) lastFlushed = outBuf[outLen - 1];
   if (output != nullptr && outLen > 0) std::fwrite(outBuf, 1, outLen, output);
   outLen = 0;
 }
 
-void putByte(uint8_t b) {
+void putRawByte(uint8_t b) {
   if (outLen == kOutBufSize) flushOutput();
   outBuf[outLen++] = b;
 }
 
+// The byte path of plain text: a pending break becomes a line end where the
+// text needs one, and a text byte 0x7F (DEL, which readers show as a stray
+// mark or take for the start of a code) is left out.
+void putPlainBytes(const uint8_t* p, std::size_t n) {
+  for (std::size_t i = 0; i < n; ++i) {
+    const uint8_t b = p[i];
+    if (b == fmt::kEscape) continue;
+    if (breakPending) {
+      breakPending = false;
+      const uint8_t last = outLen > 0 ? outBuf[outLen - 1] : lastFlushed;
+      if (b != '\n' && last != '\n') putRawByte('\n');
+    }
+    putRawByte(b);
+  }
+}
+
+void putByte(uint8_t b) {
+  if (plainText) {
+    putPlainBytes(&b, 1);
+    return;
+  }
+  putRawByte(b);
+}
+
 void putBytes(const void* data, std::size_t n) {
   const auto* p = static_cast<const uint8_t*>(data);
+  if (plainText) {
+    putPlainBytes(p, n);
+    return;
+  }
   if (n <= kOutBufSize - outLen) {  // the common case: it fits
     for (std::size_t i = 0; i < n; ++i) outBuf[outLen + i] = p[i];
     outLen += n;
@@ -274,8 +311,14 @@ void putBytes(const void* data, std::size_t n) {
 }
 
 void putCode(uint8_t code) {
-  putByte(fmt::kEscape);
-  putByte(code);
+  if (plainText) {
+    if (code == fmt::kHeading || code == fmt::kLinedSeparator || code == fmt::kPlainSeparator) {
+      breakPending = true;
+    }
+    return;
+  }
+  putRawByte(fmt::kEscape);
+  putRawByte(code);
 }
 
 void putLineEnds(int n) {
@@ -435,8 +478,8 @@ void WriteTextToken() {
     state.numberTextPending = 0;
     appendBookmarkText(state.numberText, static_cast<std::size_t>(state.numberTextLen), true);
   }
-  // A style code goes in whole or stays pending.
-  if (lv.styleChanged && lv.styleByte != state.lastStyleWritten &&
+  // A style code goes in whole or stays pending; plain text has none.
+  if (!plainText && lv.styleChanged && lv.styleByte != state.lastStyleWritten &&
       state.bookmarkLen + 2 <= kBookmarkTextCap) {
     const uint8_t code[2] = {fmt::kEscape, lv.styleByte};
     appendBookmarkText(code, 2, false);
@@ -755,8 +798,12 @@ void TextWriterSetOutput(FILE* out) {
   output = out;
 }
 
+void TextWriterSetPlain(bool plain) { plainText = plain; }
+
 int TextWriterInit() {
   outLen = 0;  // TextWriterSetOutput has handed over what an earlier run left
+  lastFlushed = '\n';
+  breakPending = false;
   resetState();
   RTFSetClassHandler(ClassUnknown, IgnoreUnknownToken);
   RTFSetClassHandler(ClassGroup, WriteGroupToken);

@@ -18,6 +18,13 @@
 // output is set again, so set it to null (or another stream) before closing.
 void TextWriterSetOutput(FILE* out);
 
+// Plain text, for readers that do not know format codes: when on, no code
+// is written; a heading mark or a separator becomes a line end where one is
+// needed to keep text apart, a bookmark's text stays, and a text byte 0x7F
+// is left out. Everything else is written as without it. Off at start; it
+// stays as set for later documents.
+void TextWriterSetPlain(bool plain);
+
 // Resets all writer state (so one document never depends on the one before
 // it), installs the writer's class handlers in the reader, writes the plain
 // style code and reads "palm-map" through the reader's data-file opener.
