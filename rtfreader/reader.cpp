@@ -5,6 +5,7 @@
 
 #include <climits>
 #include <cstdarg>
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -29,6 +30,27 @@ constexpr int kCharSetStackSize = 100;
 
 FILE* input = nullptr;
 
+// The reader's own input buffer. Reading a block at a time and taking bytes
+// from this array keeps the per-byte cost of the tokeniser to a compare and a
+// load; getc per byte cost more than the tokenising itself. The buffer is
+// emptied by RTFInitReader, so a new stdin is read from its start.
+constexpr std::size_t kInputBufferSize = 64 * 1024;
+unsigned char inputBuffer[kInputBufferSize];
+const unsigned char* inputPos = inputBuffer;
+const unsigned char* inputEnd = inputBuffer;
+
+// The next input byte, or EOF. Asking again after EOF asks the stream again,
+// as getc would.
+inline int NextInputByte() {
+  if (inputPos == inputEnd) {
+    std::size_t n = std::fread(inputBuffer, 1, kInputBufferSize, input);
+    if (n == 0) return EOF;
+    inputPos = inputBuffer;
+    inputEnd = inputBuffer + n;
+  }
+  return *inputPos++;
+}
+
 // The pushed-back token; class -1 means none pending.
 int pushedClass = -1;
 int pushedMajor = 0;
@@ -38,8 +60,8 @@ char* pushedText = nullptr;
 
 int pendingByte = EOF;  // byte that ended a control word and begins the next token
 
-int prevByte = EOF;  // previous byte read; EOF after reset and after end of input
-bool bumpLine = false;
+int prevByte = EOF;    // previous byte read; EOF after reset and after end of input
+bool bumpLine = true;  // the next byte read starts a new line
 
 RTFFuncPtr classHandlers[rtfMaxClass];
 RTFFuncPtr destHandlers[rtfMaxDestination];
@@ -70,12 +92,13 @@ inline bool AppendTokenByte(int c) {
 // byte after CR, LF or CR LF starts a new line at position 1. The counters
 // saturate rather than overflow on endless input.
 inline int ReadInputChar(bool* appended) {
-  int c = getc_unlocked(input);
+  int c = NextInputByte();
   *appended = c != EOF && AppendTokenByte(c);
-  if (prevByte == EOF) bumpLine = true;
   bool bump = bumpLine;
   bumpLine = false;
-  if (c == '\r') {
+  if (c == '\r' || c == EOF) {
+    // After EOF the next byte read (if the stream has more) starts a line,
+    // as the first byte of the input does.
     bumpLine = true;
   } else if (c == '\n') {
     bumpLine = true;
@@ -93,6 +116,41 @@ inline int ReadInputChar(bool* appended) {
 inline int ReadInputChar() {
   bool appended;
   return ReadInputChar(&appended);
+}
+
+// Bytes that are a whole text token by themselves and leave the line count
+// alone: everything except the braces, the backslash, tab, CR and LF.
+constexpr bool IsPlainTextByte(unsigned char c) {
+  return c != '{' && c != '}' && c != '\\' && c != '\t' && c != '\r' && c != '\n';
+}
+
+struct PlainTextTable {
+  bool plain[256];
+  constexpr PlainTextTable() : plain() {
+    for (int c = 0; c < 256; ++c) plain[c] = IsPlainTextByte(static_cast<unsigned char>(c));
+  }
+};
+constexpr PlainTextTable kPlainText;
+
+// Most tokens of a document are single text bytes. When the next one is
+// such a byte, with no token or byte pending and no line change owed, this
+// takes it straight from the buffer and gives exactly the token, token text
+// and counters the full scan would; otherwise it returns false and leaves all
+// state as it was.
+inline bool ScanPlainTextByte() {
+  if (inputPos == inputEnd || pendingByte != EOF || bumpLine) return false;
+  const unsigned char c = *inputPos;
+  if (!kPlainText.plain[c]) return false;
+  ++inputPos;
+  tokenClass = ClassText;
+  tokenMajor = c;
+  tokenParam = NoParam;
+  tokenText[0] = static_cast<char>(c);
+  tokenText[1] = '\0';
+  tokenTextLen = 1;
+  if (linePosition < INT_MAX) ++linePosition;
+  prevByte = c;
+  return true;
 }
 
 inline void SetControl(const RTFKey* key) {
@@ -232,7 +290,7 @@ void SwitchFontCharSet() {
 // reader's own reactions: text mapping, charset words, font switches and the
 // charset stack on braces. Its fatal messages name it "_RTFGetToken"; the C++
 // name avoids an identifier reserved to the implementation.
-void GetToken() {
+[[gnu::noinline]] void GetToken() {
   if (pushedClass >= 0) {
     tokenClass = pushedClass;
     tokenMajor = pushedMajor;
@@ -290,6 +348,7 @@ void EnsureTextBuffers() {
 
 void RTFInitReader() {
   input = stdin;
+  inputPos = inputEnd = inputBuffer;
   EnsureTextBuffers();
   InitKeywordHashes();
   parKey = RTFFindKey("par", 3);
@@ -312,7 +371,7 @@ void RTFInitReader() {
   lineNumber = 0;
   linePosition = 0;
   prevByte = EOF;
-  bumpLine = false;
+  bumpLine = true;  // the first byte starts line 1
 
   ResetCharSets();
   curCharSet = CharSetGeneral;
@@ -325,6 +384,13 @@ void RTFReadDocument() {
 
 int RTFNextToken() {
   for (;;) {
+    // The common single text byte is taken here, so that only other tokens
+    // pay for the call into the full scan.
+    if (pushedClass < 0 && ScanPlainTextByte()) {
+      tokenMinor = RTFMapChar(tokenMajor);
+      if (tokenMajor != 0) break;
+      continue;
+    }
     GetToken();
     if (tokenClass != ClassText) break;
     if (tokenMajor != '\n' && tokenMajor != '\r' && tokenMajor != 0) break;
