@@ -36,8 +36,12 @@ TEST_F(LongInputTest, RepeatedLinesReadAlikeAcrossBlockBoundaries) {
   // lets the block boundaries of a 2 MB document fall at every offset.
   const std::string line = "{\\b1 ab\\'e9c}\\par x\\\\y\\fs-24z\\~\r\n";
   ASSERT_EQ(line.size() % 2, 1u);
-  const std::vector<Seen> once = ReadTokens(line);
+  std::vector<Seen> once = ReadTokens(line);
   ASSERT_EQ(once.size(), 14u);
+  // A brace leaves the minor number of the token before it.
+  for (Seen& s : once) {
+    if (s.tok.cls == ClassGroup) s.tok.minor = rtftest::kAny;
+  }
 
   std::string doc;
   while (doc.size() < 2 * 1024 * 1024) doc += line;
