@@ -161,6 +161,17 @@ const char* convertHtml() {
     lseek(documentFd, 0, SEEK_SET);
   }
 
+  // Unquoted values with a "/" are read from a copy that quotes them.
+  TempFile quoted(nullptr, std::fclose);
+  if (shape.quoteValues) {
+    quoted.reset(std::tmpfile());
+    if (quoted == nullptr || !html_internal::quoteSlashValues(documentFd, quoted.get())) {
+      return kUnableOpenInput;
+    }
+    documentFd = fileno(quoted.get());
+    lseek(documentFd, 0, SEEK_SET);
+  }
+
   std::FILE* out = std::fopen(job.tempTextPath.c_str(), "wb");
   if (out == nullptr) return kUnableCreateText;
 

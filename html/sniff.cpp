@@ -257,11 +257,16 @@ InputShape shapeOf(std::string_view head, const Utf8Check& check) {
 InputShape sniffBytes(std::string_view bytes) {
   Utf8Check check;
   check.feed(bytes);
-  return shapeOf(bytes.substr(0, kHeadLimit), check);
+  SlashValueQuoter quoter;
+  quoter.feed(bytes, nullptr);
+  InputShape shape = shapeOf(bytes.substr(0, kHeadLimit), check);
+  shape.quoteValues = quoter.found();
+  return shape;
 }
 
 InputShape sniffInput(int fd) {
   Utf8Check check;
+  SlashValueQuoter quoter;
   std::string head;
   char buf[1 << 16];
   for (;;) {
@@ -271,8 +276,195 @@ InputShape sniffInput(int fd) {
     const std::string_view chunk(buf, static_cast<std::size_t>(n));
     if (head.size() < kHeadLimit) head.append(chunk.substr(0, kHeadLimit - head.size()));
     check.feed(chunk);
+    quoter.feed(chunk, nullptr);
   }
-  return shapeOf(head, check);
+  InputShape shape = shapeOf(head, check);
+  shape.quoteValues = quoter.found();
+  return shape;
+}
+
+namespace {
+
+bool isNameChar(char c) {
+  return isLetter(c) || (c >= '0' && c <= '9') || c == '.' || c == '-' || c == '_' || c == ':';
+}
+
+char upper(char c) { return static_cast<char>(std::toupper(static_cast<unsigned char>(c))); }
+
+}  // namespace
+
+void SlashValueQuoter::endTag() {
+  if (tagName_ == "SCRIPT" || tagName_ == "STYLE") {
+    rawEnd_ = "</" + tagName_;
+    rawMatch_ = 0;
+    state_ = State::kRawText;
+  } else {
+    state_ = State::kText;
+  }
+}
+
+void SlashValueQuoter::endValue(std::string* out) {
+  const bool quotable = !(valueHasDouble_ && valueHasSingle_);
+  const bool quote = valueHasSlash_ && quotable;
+  if (quote) found_ = true;
+  if (out != nullptr) {
+    const char q = valueHasDouble_ ? '\'' : '"';
+    if (quote) out->push_back(q);
+    out->append(value_);
+    if (quote) out->push_back(q);
+  }
+  value_.clear();
+}
+
+void SlashValueQuoter::feed(std::string_view bytes, std::string* out) {
+  for (const char c : bytes) {
+    switch (state_) {
+      case State::kText:
+        if (c == '<') state_ = State::kTagOpen;
+        break;
+      case State::kTagOpen:
+        if (isLetter(c)) {
+          tagName_.assign(1, upper(c));
+          state_ = State::kTagName;
+        } else if (c == '!') {
+          declarationLength_ = 0;
+          dashes_ = 0;
+          state_ = State::kDeclaration;
+        } else if (c == '?' || c == '/') {
+          declarationLength_ = 2;  // never a comment
+          state_ = State::kDeclaration;
+        } else if (c != '<') {
+          state_ = State::kText;
+        }
+        break;
+      case State::kTagName:
+        if (isNameChar(c)) {
+          tagName_.push_back(upper(c));
+        } else if (c == '>') {
+          endTag();
+        } else {
+          state_ = State::kBeforeAttr;
+        }
+        break;
+      case State::kBeforeAttr:
+        if (c == '>') {
+          endTag();
+        } else if (c == '"' || c == '\'') {
+          quote_ = c;
+          state_ = State::kQuoted;
+        } else if (!isSpace(c) && c != '/') {
+          state_ = State::kAttrName;
+        }
+        break;
+      case State::kAttrName:
+        if (c == '=') {
+          state_ = State::kBeforeValue;
+        } else if (c == '>') {
+          endTag();
+        } else if (isSpace(c)) {
+          state_ = State::kAfterAttrName;
+        }
+        break;
+      case State::kAfterAttrName:
+        if (c == '=') {
+          state_ = State::kBeforeValue;
+        } else if (c == '>') {
+          endTag();
+        } else if (!isSpace(c)) {
+          state_ = State::kAttrName;
+        }
+        break;
+      case State::kBeforeValue:
+        if (c == '"' || c == '\'') {
+          quote_ = c;
+          state_ = State::kQuoted;
+        } else if (c == '>') {
+          endTag();
+        } else if (!isSpace(c)) {
+          valueHasSlash_ = c == '/';
+          valueHasDouble_ = valueHasSingle_ = false;
+          if (out != nullptr) value_.assign(1, c);
+          state_ = State::kUnquoted;
+          continue;  // the value is written when it ends
+        }
+        break;
+      case State::kQuoted:
+        if (c == quote_) state_ = State::kBeforeAttr;
+        break;
+      case State::kUnquoted:
+        if (isSpace(c) || c == '>') {
+          endValue(out);
+          if (c == '>') {
+            endTag();
+          } else {
+            state_ = State::kBeforeAttr;
+          }
+          break;
+        }
+        valueHasSlash_ = valueHasSlash_ || c == '/';
+        valueHasDouble_ = valueHasDouble_ || c == '"';
+        valueHasSingle_ = valueHasSingle_ || c == '\'';
+        if (out != nullptr) value_.push_back(c);
+        continue;
+      case State::kDeclaration:
+        // "<!--" opens a comment; anything else ends at the next ">".
+        if (declarationLength_ < 2) {
+          ++declarationLength_;
+          if (c != '-') {
+            declarationLength_ = 2;
+          } else if (declarationLength_ == 2) {
+            state_ = State::kComment;
+            break;
+          }
+        }
+        if (c == '>') state_ = State::kText;
+        break;
+      case State::kComment:
+        if (c == '>' && dashes_ >= 2) {
+          state_ = State::kText;
+        } else {
+          dashes_ = c == '-' ? dashes_ + 1 : 0;
+        }
+        break;
+      case State::kRawText:
+        if (upper(c) == rawEnd_[rawMatch_]) {
+          if (++rawMatch_ == rawEnd_.size()) {
+            declarationLength_ = 2;
+            state_ = State::kDeclaration;  // the rest of the end tag
+          }
+        } else {
+          rawMatch_ = c == '<' ? 1 : 0;
+        }
+        break;
+    }
+    if (out != nullptr) out->push_back(c);
+  }
+}
+
+void SlashValueQuoter::finish(std::string* out) {
+  if (state_ == State::kUnquoted) {
+    valueHasSlash_ = false;  // a tag cut off by the end of the file stays as it is
+    endValue(out);
+  }
+  state_ = State::kText;
+}
+
+bool quoteSlashValues(int in, std::FILE* out) {
+  SlashValueQuoter quoter;
+  char buf[1 << 16];
+  std::string copy;
+  for (;;) {
+    const ssize_t n = read(in, buf, sizeof buf);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return false;
+    if (n == 0) break;
+    copy.clear();
+    quoter.feed(std::string_view(buf, static_cast<std::size_t>(n)), &copy);
+    if (std::fwrite(copy.data(), 1, copy.size(), out) != copy.size()) return false;
+  }
+  copy.clear();
+  quoter.finish(&copy);
+  return std::fwrite(copy.data(), 1, copy.size(), out) == copy.size() && std::fflush(out) == 0;
 }
 
 bool utf16ToUtf8(int in, std::FILE* out, bool bigEndian) {

@@ -26,6 +26,10 @@ struct InputShape {
   // let the parser place in an implied BODY (a list item, a table cell...):
   // the prolog then opens the BODY itself, so that the text is not lost.
   bool openBody = false;
+  // A start tag has an unquoted attribute value with a "/" in it
+  // (<a href=docs/intro.html>): the parser would end the value, and the
+  // tag, at the "/", so it reads a copy with such values quoted.
+  bool quoteValues = false;
 };
 
 // Reads the file from its current offset to its end.
@@ -38,6 +42,55 @@ InputShape sniffBytes(std::string_view bytes);
 // UTF-8; an unpaired surrogate or an odd last byte becomes U+FFFD. Returns
 // false on a read or write error.
 bool utf16ToUtf8(int in, std::FILE* out, bool bigEndian);
+
+// Finds, and when asked quotes, the unquoted attribute values with a "/"
+// in start tags, as the bytes stream past. Comments, declarations,
+// processing instructions, end tags and the content of SCRIPT and STYLE
+// pass unchanged; so does everything else.
+class SlashValueQuoter {
+ public:
+  // Appends the (quoted) text of `bytes` to `out` when `out` is not null.
+  void feed(std::string_view bytes, std::string* out);
+  // Ends the input: flushes a value cut off by the end of the file.
+  void finish(std::string* out);
+  // Whether any value needed quotes so far.
+  bool found() const { return found_; }
+
+ private:
+  enum class State {
+    kText,
+    kTagOpen,
+    kTagName,
+    kBeforeAttr,
+    kAttrName,
+    kAfterAttrName,
+    kBeforeValue,
+    kQuoted,
+    kUnquoted,
+    kComment,
+    kDeclaration,
+    kRawText
+  };
+  void endTag();
+  void endValue(std::string* out);
+
+  State state_ = State::kText;
+  std::string tagName_;  // upper-cased, for SCRIPT and STYLE
+  std::string rawEnd_;   // "</SCRIPT" or "</STYLE" while in their content
+  std::size_t rawMatch_ = 0;
+  std::string value_;  // an unquoted value being read (when copying)
+  bool valueHasSlash_ = false;
+  bool valueHasDouble_ = false;  // holds a '"'
+  bool valueHasSingle_ = false;  // holds a "'"
+  char quote_ = 0;               // the quote of a quoted value
+  int declarationLength_ = 0;    // characters after "<!" (to tell a comment)
+  int dashes_ = 0;               // dashes in a row inside a comment
+  bool found_ = false;
+};
+
+// Copies `in` to `out` with the unquoted "/" values quoted. Returns false
+// on a read or write error.
+bool quoteSlashValues(int in, std::FILE* out);
 
 // The document type declaration put before the document: the declared
 // public identifier (HTML 4.01 Transitional when none is known) with an

@@ -319,6 +319,10 @@ TEST_F(HtmlTest, RealWorldPages) {
       {"ISO-8859-1", "<meta charset=\"iso-8859-1\"><p>Caf\xE9 na\xEFve",
        "\n" + kPlain + "Caf\xE9 na\xEFve"},
       {"Windows-1252", "<p>Caf\xE9 \x93quoted\x94 \x97 dash", para},
+      {"unquoted addresses with a slash",
+       "<p>0 <a href=docs/intro.html>one</a> 1 <img src=img/x.png alt=pic> 2",
+       "\n" + kPlain + "0 " + code(0x50) + colour(0, 0, 3) + "one" + kPlain + colour(0, 0, 0) +
+           " 1  2"},
       {"HTML5 elements around text",
        "<!DOCTYPE html><body><nav><a href=\"/\">Home</a></nav><article><section>"
        "<h2>Head</h2><p>Para</p></section></article></body>",
@@ -501,6 +505,46 @@ TEST(HtmlSniff, EncodingAndDocumentType) {
   EXPECT_EQ(html_internal::prologFor(fragment),
             "<!DOCTYPE HTML PUBLIC \"-//W3C//DTD HTML 4.01 Transitional//EN\" "
             "[<!ENTITY % head.content \"TITLE? & ISINDEX? & BASE?\">]><BODY>");
+}
+
+// Unquoted attribute values with a "/" are quoted; nothing else changes.
+TEST(HtmlSniff, SlashValueQuoter) {
+  const struct {
+    const char* name;
+    std::string in;
+    std::string out;
+  } cases[] = {
+      {"relative link", "<a href=docs/intro.html>x</a>", "<a href=\"docs/intro.html\">x</a>"},
+      {"several attributes", "<img src=img/a.png alt=pic width=10>",
+       "<img src=\"img/a.png\" alt=pic width=10>"},
+      {"absolute address", "<A HREF = http://example.org/>l</A>",
+       "<A HREF = \"http://example.org/\">l</A>"},
+      {"value holding a double quote", "<a title=a/\"b\">", "<a title='a/\"b\"'>"},
+      {"quoted values and empty elements stay",
+       "<a href=\"a/b\" title='c/d'><br/><br /><img src=x />",
+       "<a href=\"a/b\" title='c/d'><br/><br /><img src=x />"},
+      {"text, comments, declarations, end tags",
+       "a/b <!-- <a href=x/y> --> <!DOCTYPE x [ <!ENTITY e \"<a href=p/q>\"> ]> </a href=x/y>",
+       "a/b <!-- <a href=x/y> --> <!DOCTYPE x [ <!ENTITY e \"<a href=p/q>\"> ]> </a href=x/y>"},
+      {"script content stays", "<script>if (a<b) x = '<a href=p/q>';</script><a href=r/s>",
+       "<script>if (a<b) x = '<a href=p/q>';</script><a href=\"r/s\">"},
+      {"a tag cut off by the end", "<a href=x/y", "<a href=x/y"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    // Fed whole, and one byte at a time.
+    html_internal::SlashValueQuoter whole;
+    std::string out;
+    whole.feed(c.in, &out);
+    whole.finish(&out);
+    EXPECT_EQ(out, c.out);
+    EXPECT_EQ(html_internal::sniffBytes(c.in).quoteValues, c.in != c.out);
+    html_internal::SlashValueQuoter bytewise;
+    std::string out2;
+    for (char ch : c.in) bytewise.feed(std::string_view(&ch, 1), &out2);
+    bytewise.finish(&out2);
+    EXPECT_EQ(out2, c.out);
+  }
 }
 
 TEST(HtmlSniff, Utf16ToUtf8) {
