@@ -11,6 +11,7 @@
 
 #include "convert/job.h"
 #include "convert/library.h"
+#include "convert/progress.h"
 #include "convert/rtfrun.h"
 #include "hotsync/hotsync.h"
 #include "html/html.h"
@@ -96,34 +97,36 @@ void runConversion(ConverterUi& ui) {
     return;
   }
 
+  const bool plainTextInput = job.fileType == "txt";
+  const Converter* converter = plainTextInput ? nullptr : converterFor(job.fileType);
+  if (!plainTextInput && converter == nullptr) {
+    ui.showMessage(kUnknownType);
+    return;
+  }
+  // Only -o can point the book at its own input; never write over it.
   if (outputIsInput(job)) {
     ui.showMessage(kOutputIsInput);
     return;
   }
 
   bool removeTempText = true;
-  const char* msg = nullptr;
-  if (job.fileType == "txt") {
+  if (plainTextInput) {
     // Plain text is its own temporary text: the writer reads the input itself.
     removeTempText = false;
     job.tempTextPath = job.inputPath;
-  } else if (const Converter* c = converterFor(job.fileType)) {
+  } else {
     TextWriterSetPlain(f.plainText);
     const bool claimed = claimTempTextName(job);
-    msg = c->run();
-    // A failed converter leaves what it wrote, but not an empty file that
-    // only this conversion created.
-    if (msg != nullptr && claimed && fileIsEmpty(job.tempTextPath)) {
-      std::remove(job.tempTextPath.c_str());
+    if (const char* msg = converter->run()) {
+      // A failed converter leaves what it wrote, but not an empty file that
+      // only this conversion created.
+      if (claimed && fileIsEmpty(job.tempTextPath)) std::remove(job.tempTextPath.c_str());
+      ui.showMessage(msg);
+      return;
     }
-  } else {
-    msg = kUnknownType;
-  }
-  if (msg != nullptr) {
-    ui.showMessage(msg);
-    return;
   }
 
+  progressWriting(job.tempTextPath);
   if (const char* err =
           writePalmDoc(job.tempTextPath.c_str(), job.outputPath.c_str(), job.title.c_str(), true)) {
     ui.showMessage(err);

@@ -275,6 +275,7 @@ TEST_F(RunConversion, ATypedTitleIsUsedAndKept) {
 }
 
 TEST_F(RunConversion, RefusedInputs) {
+  writeFile(dir_ / "old.pdb", "an earlier book");
   struct Case {
     std::string input;
     const char* message;
@@ -285,6 +286,7 @@ TEST_F(RunConversion, RefusedInputs) {
       {"*.txt", "Invalid input filename", 1},
       {(dir_ / "notes").string(), "Unknown file type", 0},
       {(dir_ / "book.doc").string(), "Unknown file type", 0},
+      {(dir_ / "old.pdb").string(), "Unknown file type", 0},  // its own output name
       {(dir_ / "missing.txt").string(), "darevev: problem opening files", 0},
   };
   for (const Case& c : cases) {
@@ -298,6 +300,7 @@ TEST_F(RunConversion, RefusedInputs) {
     EXPECT_EQ(ui.refreshes, c.refreshes);
   }
   EXPECT_FALSE(fs::exists(dir_ / "missing.pdb"));
+  EXPECT_EQ(readFile(dir_ / "old.pdb"), "an earlier book");
   // The unknown type still derived and stored its names.
   EXPECT_EQ(conversionJob().fileType, "txt");
 }
