@@ -27,19 +27,27 @@ namespace {
 using Clock = std::chrono::steady_clock;
 constexpr auto kRedrawInterval = std::chrono::milliseconds(200);
 
-struct Watch {
-  std::mutex mutex;
-  std::condition_variable wake;
-  bool stop = false;
-  std::thread thread;
-
-  // Set before the thread starts and read only by it until it is joined.
-  std::string program;
-  std::string name;  // the input's base name
+// The file whose reading the line follows: the input, then the text that
+// goes into the book.
+struct Target {
   dev_t device = 0;
   ino_t inode = 0;
   long long size = 0;
-  std::size_t shown = 0;  // characters of the line on the terminal
+  bool writing = false;  // the book is being written from this text
+};
+
+struct Watch {
+  std::mutex mutex;
+  std::condition_variable wake;
+  bool stop = false;  // guarded by mutex
+  Target target;      // guarded by mutex
+  std::thread thread;
+
+  // Set before the thread starts and used only by it until it is joined.
+  std::string program;
+  std::string name;          // the input's base name
+  std::size_t shown = 0;     // characters of the line on the terminal
+  long long lastOffset = 0;  // kept once the file is closed
 
   std::atomic<int> pagesDone{0};
   std::atomic<int> pagesTotal{0};
@@ -63,8 +71,8 @@ void writeAll(const char* data, std::size_t n) {
   }
 }
 
-// The furthest offset of any descriptor open on the input; -1 when none is.
-long long inputOffset(const Watch& w) {
+// The furthest offset of any descriptor open on the file; -1 when none is.
+long long fileOffset(const Target& t) {
   DIR* dir = opendir("/proc/self/fd");
   if (dir == nullptr) return -1;
   long long best = -1;
@@ -74,7 +82,7 @@ long long inputOffset(const Watch& w) {
     if (end == e->d_name || *end != '\0' || fd == dirfd(dir)) continue;
     struct stat st;
     if (fstat(static_cast<int>(fd), &st) != 0 || !S_ISREG(st.st_mode)) continue;
-    if (st.st_dev != w.device || st.st_ino != w.inode) continue;
+    if (st.st_dev != t.device || st.st_ino != t.inode) continue;
     const off_t pos = lseek(static_cast<int>(fd), 0, SEEK_CUR);
     if (pos > best) best = pos;
   }
@@ -92,20 +100,21 @@ std::string sizeText(long long bytes) {
   return buf;
 }
 
-long long lastOffset = 0;  // the watcher's: keeps the figure once the input is closed
-
-void draw(Watch& w) {
+void draw(Watch& w, const Target& t) {
   char text[512];
   const int total = w.pagesTotal.load(std::memory_order_relaxed);
-  if (total > 0) {
+  if (total > 0 && !t.writing) {
     std::snprintf(text, sizeof text, "%s: %s: page %d of %d", w.program.c_str(), w.name.c_str(),
                   w.pagesDone.load(std::memory_order_relaxed), total);
   } else {
-    const long long pos = inputOffset(w);
-    if (pos >= 0) lastOffset = pos < w.size ? pos : w.size;
-    const long long percent = w.size > 0 ? lastOffset * 100 / w.size : 100;
-    std::snprintf(text, sizeof text, "%s: %s: %s of %s read (%lld%%)", w.program.c_str(),
-                  w.name.c_str(), sizeText(lastOffset).c_str(), sizeText(w.size).c_str(), percent);
+    const long long pos = fileOffset(t);
+    if (pos >= 0) w.lastOffset = pos < t.size ? pos : t.size;
+    const long long percent = t.size > 0 ? w.lastOffset * 100 / t.size : 100;
+    std::snprintf(text, sizeof text,
+                  t.writing ? "%s: %s: writing the book: %s of %s (%lld%%)"
+                            : "%s: %s: %s of %s read (%lld%%)",
+                  w.program.c_str(), w.name.c_str(), sizeText(w.lastOffset).c_str(),
+                  sizeText(t.size).c_str(), percent);
   }
   // One line: cut to the terminal's width, or the redraw would wrap.
   std::string line = text;
@@ -126,9 +135,15 @@ void run(Watch& w) {
   if (w.wake.wait_until(lock, start + std::chrono::milliseconds(w.delayMs.load()), stopped)) {
     return;
   }
+  Target drawn;
   do {
+    const Target t = w.target;
+    if (t.device != drawn.device || t.inode != drawn.inode || t.writing != drawn.writing) {
+      w.lastOffset = 0;  // a new file: its own figures
+      drawn = t;
+    }
     lock.unlock();
-    draw(w);
+    draw(w, t);
     lock.lock();
   } while (!w.wake.wait_for(lock, kRedrawInterval, stopped));
 }
@@ -144,11 +159,9 @@ void progressBegin(const char* program, const std::string& inputPath) {
   w.program = program;
   const std::size_t slash = inputPath.find_last_of('/');
   w.name = slash == std::string::npos ? inputPath : inputPath.substr(slash + 1);
-  w.device = st.st_dev;
-  w.inode = st.st_ino;
-  w.size = st.st_size;
+  w.target = Target{st.st_dev, st.st_ino, st.st_size, false};
   w.shown = 0;
-  lastOffset = 0;
+  w.lastOffset = 0;
   w.pagesDone = 0;
   w.pagesTotal = 0;
   w.stop = false;
@@ -165,6 +178,15 @@ void progressPages(int done, int total) {
   if (!w.running.load(std::memory_order_relaxed)) return;
   w.pagesDone.store(done, std::memory_order_relaxed);
   w.pagesTotal.store(total, std::memory_order_relaxed);
+}
+
+void progressWriting(const std::string& textPath) {
+  Watch& w = watch();
+  if (!w.running) return;
+  struct stat st;
+  if (stat(textPath.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return;
+  std::lock_guard<std::mutex> lock(w.mutex);
+  w.target = Target{st.st_dev, st.st_ino, st.st_size, true};
 }
 
 void progressEnd() {

@@ -8,6 +8,7 @@
 
 #include "convert/job.h"
 #include "convert/library.h"
+#include "convert/progress.h"
 #include "convert/rtfrun.h"
 #include "hotsync/hotsync.h"
 #include "inkbinder/inkbinder.h"
@@ -77,6 +78,7 @@ void runConversion(ConverterUi& ui) {
   }
 
   setStripControlBytes(true);
+  progressWriting(job.tempTextPath);
   if (const char* err =
           writePalmDoc(job.tempTextPath.c_str(), job.outputPath.c_str(), job.title.c_str(), true)) {
     ui.showMessage(err);

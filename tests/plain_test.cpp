@@ -269,23 +269,35 @@ class Progress : public Plain {
 // What is left on the terminal's line after the last carriage return.
 std::string lastLine(const std::string& out) { return out.substr(out.rfind('\r') + 1); }
 
+// The input's reading, then the book's writing from the text, each as far
+// as an open descriptor on the file has come.
 TEST_F(Progress, TerminalShowsBytesReadThenClearsTheLine) {
   const fs::path input = dir_ / "input.bin";
+  const fs::path text = dir_ / "input.txt";
   writeFile(input, std::string(10000, 'x'));
-  const int fd = open(input.c_str(), O_RDONLY);
-  ASSERT_GE(fd, 0);
-  ASSERT_EQ(lseek(fd, 2500, SEEK_SET), 2500);
+  writeFile(text, std::string(3 << 20, 'y'));
+  const int inputFd = open(input.c_str(), O_RDONLY);
+  const int textFd = open(text.c_str(), O_RDONLY);
+  ASSERT_GE(inputFd, 0);
+  ASSERT_GE(textFd, 0);
+  ASSERT_EQ(lseek(inputFd, 2500, SEEK_SET), 2500);
+  ASSERT_EQ(lseek(textFd, 1 << 20, SEEK_SET), 1 << 20);
   Terminal tty;
-  std::string out;
   {
     StderrTo redirect(tty.slave());
     progressBegin("folioforge", input.string());
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    progressWriting(text.string());
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
     progressEnd();
   }
-  close(fd);
-  out = tty.drain();
+  close(inputFd);
+  close(textFd);
+  const std::string out = tty.drain();
   EXPECT_NE(out.find("\rfolioforge: input.bin: 2.4 KB of 9.8 KB read (25%)"), std::string::npos)
+      << out;
+  EXPECT_NE(out.find("\rfolioforge: input.bin: writing the book: 1.0 MB of 3.0 MB (33%)"),
+            std::string::npos)
       << out;
   EXPECT_EQ(out.find('\n'), std::string::npos);  // one line, redrawn in place
   EXPECT_TRUE(out.ends_with("\r"));
