@@ -43,17 +43,23 @@ constexpr std::size_t kPadding = 16;
 // No input byte costs more than two code bytes.
 constexpr std::size_t kWorkSize = 2 * RecordBuffer::kCapacity + kPadding;
 
-// The first five bytes at p as one number, first byte lowest.
-inline std::uint64_t key5(const std::uint8_t* p) {
-  return static_cast<std::uint64_t>(p[0]) | static_cast<std::uint64_t>(p[1]) << 8 |
-         static_cast<std::uint64_t>(p[2]) << 16 | static_cast<std::uint64_t>(p[3]) << 24 |
-         static_cast<std::uint64_t>(p[4]) << 32;
+// The eight bytes at p as one number, first byte lowest (the text area's
+// padding makes the read safe). Only the first five are ever used.
+inline std::uint64_t key8(const std::uint8_t* p) {
+  std::uint64_t v;
+  std::memcpy(&v, p, sizeof v);
+  if constexpr (std::endian::native == std::endian::big) v = __builtin_bswap64(v);
+  return v;
 }
 
-// Hash of the first 3 + level bytes of a key5 value.
-inline unsigned hashLevel(std::uint64_t key, std::size_t level) {
-  std::uint64_t prefix = key & ((std::uint64_t{1} << (8 * (3 + level))) - 1);
-  return static_cast<unsigned>((prefix * 0x9E3779B97F4A7C15u) >> (64 - kHashBits));
+// Hash of the first 3 + level bytes of a key8 value. The shift drops the
+// other bytes and puts the prefix in the high bits, where the multiplier
+// mixes best; any hash would do, since a chain is only ever a list of
+// candidates whose bytes are compared.
+template <std::size_t level>
+inline unsigned hashLevel(std::uint64_t key) {
+  constexpr unsigned kDrop = 8 * (5 - level);
+  return static_cast<unsigned>(((key << kDrop) * 0x9E3779B97F4A7C15u) >> (64 - kHashBits));
 }
 
 // Whether the first n (3 or 4) bytes of a and b are equal.
@@ -223,14 +229,16 @@ std::uint32_t RecordBuffer::compress() {
   // Near the end of the record the longer keys take in padding bytes; such
   // positions are only ever compared byte by byte within the record.
   const std::size_t chained = len >= kMinCopy ? len - kMinCopy + 1 : 0;
+  auto link = [&a](std::size_t level, unsigned h, std::size_t p) {
+    Chain& c = a.chains[level];
+    c.next[p] = c.bucket[h];
+    c.bucket[h] = static_cast<std::uint16_t>(p);
+  };
   for (std::size_t p = chained; p-- > 0;) {
-    std::uint64_t key = key5(b + p);
-    for (std::size_t level = 0; level < kLevels; ++level) {
-      Chain& c = a.chains[level];
-      unsigned h = hashLevel(key, level);
-      c.next[p] = c.bucket[h];
-      c.bucket[h] = static_cast<std::uint16_t>(p);
-    }
+    const std::uint64_t key = key8(b + p);
+    link(0, hashLevel<0>(key), p);
+    link(1, hashLevel<1>(key), p);
+    link(2, hashLevel<2>(key), p);
   }
 
   bool space = false;
@@ -243,23 +251,30 @@ std::uint32_t RecordBuffer::compress() {
     if (cap >= kMinCopy) {
       const std::size_t windowStart = head > kMaxDistance ? head - kMaxDistance : 0;
       const std::uint8_t* h = b + head;
-      const std::uint64_t key = key5(h);
+      const std::uint64_t key = key8(h);
       // Level by level: the first position whose 3, then 4 bytes match (a
       // hash chain may hold other strings with the same hash).
-      for (std::size_t level = 0; level < 2 && level + kMinCopy <= cap; ++level) {
-        const std::size_t need = kMinCopy + level;
+      auto firstMatch = [&](std::size_t level, unsigned hash, std::size_t need) {
         Chain& c = a.chains[level];
-        std::size_t p = c.first(hashLevel(key, level), windowStart);
+        std::size_t p = c.first(hash, windowStart);
         while (p < head && !samePrefix(b + p, h, need)) p = c.next[p];
-        if (p >= head) break;
-        best = need;
+        return p;
+      };
+      if (std::size_t p = firstMatch(0, hashLevel<0>(key), kMinCopy); p < head) {
+        best = kMinCopy;
         bestPos = p;
+        if (cap >= kMinCopy + 1) {
+          if (p = firstMatch(1, hashLevel<1>(key), kMinCopy + 1); p < head) {
+            best = kMinCopy + 1;
+            bestPos = p;
+          }
+        }
       }
       // With a 4-byte match, the longest match is the first one of greatest
       // length in the 5-byte chain, if that chain has one at all.
       if (best == kMinCopy + 1 && cap > best) {
         Chain& c = a.chains[2];
-        for (std::size_t p = c.first(hashLevel(key, 2), windowStart); p < head; p = c.next[p]) {
+        for (std::size_t p = c.first(hashLevel<2>(key), windowStart); p < head; p = c.next[p]) {
           // Only a match longer than the best so far counts (older ones win
           // ties), and it must agree at the byte that would make it longer.
           if (b[p + best] != h[best]) continue;
