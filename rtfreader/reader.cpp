@@ -166,6 +166,15 @@ void ScanControlWord() {
   int c;
   bool appended;
   for (;;) {
+    // Letters already in the buffer, with no line change owed, only need
+    // appending and counting: the same effect as ReadInputChar on them.
+    while (inputPos != inputEnd && !bumpLine && IsAsciiLetter(*inputPos)) {
+      c = *inputPos++;
+      AppendTokenByte(c);
+      if (linePosition < INT_MAX) ++linePosition;
+      prevByte = c;
+      if (wordLen < INT_MAX) ++wordLen;
+    }
     c = ReadInputChar(&appended);
     if (!IsAsciiLetter(c)) break;
     if (wordLen < INT_MAX) ++wordLen;
@@ -379,7 +388,19 @@ void RTFInitReader() {
 }
 
 void RTFReadDocument() {
-  while (RTFNextToken() != ClassEOF) RTFDispatchToken();
+  for (;;) {
+    // RTFNextToken and RTFDispatchToken in one for the common single text
+    // byte (a text token is never a destination); other tokens take the
+    // general route.
+    if (pushedClass < 0 && ScanPlainTextByte()) {
+      tokenMinor = RTFMapChar(tokenMajor);
+      if (tokenMajor == 0) continue;  // dropped, as RTFNextToken drops it
+      if (RTFFuncPtr handler = classHandlers[ClassText]) handler();
+      continue;
+    }
+    if (RTFNextToken() == ClassEOF) break;
+    RTFDispatchToken();
+  }
 }
 
 int RTFNextToken() {
