@@ -267,8 +267,9 @@ void putRawByte(uint8_t b) {
 
 // The byte path of plain text: a pending break becomes a line end where the
 // text needs one, and a text byte 0x7F (DEL, which readers show as a stray
-// mark or take for the start of a code) is left out.
-void putPlainBytes(const uint8_t* p, std::size_t n) {
+// mark or take for the start of a code) is left out. Kept out of line so
+// that the default path stays small.
+[[gnu::noinline]] void putPlainBytes(const uint8_t* p, std::size_t n) {
   for (std::size_t i = 0; i < n; ++i) {
     const uint8_t b = p[i];
     if (b == fmt::kEscape) continue;
@@ -453,8 +454,8 @@ void WriteTextToken() {
     if (state.numberTextPending) FlushNumberText();
     if (lv.styleChanged) EmitPendingStyle();
     if (lv.colourChanged) EmitPendingColour();
-    if (sLen == 1) {
-      putByte(*s);
+    if (sLen == 1 && !plainText) {
+      putRawByte(*s);
     } else {
       putBytes(s, sLen);
     }
