@@ -3,8 +3,9 @@
 // the Palm character set agrees with Latin-1 there; every other character is
 // named by its standard character name and written through the output map
 // "palm-map", so that it comes out as the RTF path would write it (U+2019 as
-// 0x92, U+2022 as 0x95); a character without a standard name or without an
-// entry in the map becomes "?".
+// 0x92, U+2022 as 0x95). A character without a standard name that the Palm
+// set has all the same (the euro sign as 0x80) gets its byte; any other
+// character without a name or without an entry in the map becomes "?".
 #ifndef TAMSEL_RTFWRITER_PALMTEXT_H_
 #define TAMSEL_RTFWRITER_PALMTEXT_H_
 
@@ -12,7 +13,7 @@
 
 // Reads "palm-map" through the reader's data-file opener into the output
 // map used by appendPalmText. Returns false when it cannot be read (then
-// every character above U+00FF becomes "?").
+// every named character above U+00FF becomes "?").
 bool loadPalmTextMap();
 
 // Appends the Palm bytes of the character `c` to `out`.

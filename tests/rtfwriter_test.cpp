@@ -272,9 +272,10 @@ TEST_F(WriterTest, AppendPalmTextUsesTheMap) {
   } rows[] = {
       {U'a', "a"},      {0xE9, "\xE9"},  // Latin-1 keeps its byte, even when its name has an entry
       {0x2019, "\x92"}, {0x2022, "\x95"},
-      {0x2026, "..."},  {0x2014, ""},  // an empty entry writes nothing
-      {0x03C0, "?"},                   // named, but no entry in the map
-      {0x4E2D, "?"},                   // no standard name
+      {0x2026, "..."},  {0x2014, ""},      // an empty entry writes nothing
+      {0x03C0, "?"},                       // named, but no entry in the map
+      {0x4E2D, "?"},                       // no standard name
+      {0x20AC, "\x80"}, {0x017D, "\x8E"},  // no standard name, but a Palm byte
   };
   for (const Row& r : rows) {
     SCOPED_TRACE(static_cast<unsigned>(r.c));
