@@ -116,6 +116,7 @@ void runConversion(ConverterUi& ui) {
     job.tempTextPath = job.inputPath;
   } else {
     TextWriterSetPlain(f.plainText);
+    setHtmlPlainText(f.plainText);
     const bool claimed = claimTempTextName(job);
     if (const char* msg = converter->run()) {
       // A failed converter leaves what it wrote, but not an empty file that

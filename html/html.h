@@ -16,6 +16,13 @@ const char* setSgmlSearchPath();
 // converts as far as the parser delivers it.
 const char* convertHtml();
 
+// Plain text, for readers that do not know format codes: when on, no code
+// is written, the name of a link target is left out, and a heading mark or a
+// separator becomes a line end where one is needed to keep text apart (so
+// table cells stay apart). Everything else is written as without it. Off at
+// start; it stays as set for later conversions.
+void setHtmlPlainText(bool plain);
+
 // Puts the formatting state that carries from one conversion to the next
 // (format stack and pending style and colour) back to its start-up values.
 void resetHtmlFormatState();

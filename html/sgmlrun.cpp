@@ -36,6 +36,9 @@
 
 namespace {
 
+// Books without format codes (setHtmlPlainText).
+bool plainText = false;
+
 constexpr const char* kInvalidFilename = "Invalid filename argument";
 constexpr const char* kUnableOpenInput = "Unable open input file";
 constexpr const char* kUnableCreateText = "Unable to create temporary text file";
@@ -114,6 +117,8 @@ bool copyAll(int in, int out) {
 }
 
 }  // namespace
+
+void setHtmlPlainText(bool plain) { plainText = plain; }
 
 const char* setSgmlSearchPath() {
   if (const char* dir = std::getenv("RTFLIBDIR")) setenv("SGML_SEARCH_PATH", dir, 1);
@@ -200,7 +205,7 @@ const char* convertHtml() {
     std::unique_ptr<EventGenerator> generator(kit.makeEventGenerator(2, files));
     generator->inhibitMessages(true);
 
-    html_internal::TextOutput output(out);
+    html_internal::TextOutput output(out, plainText);
     html_internal::HtmlTextApplication app(output);
     generator->run(app);  // markup errors are not failures
     written = output.flush();

@@ -164,8 +164,15 @@ void TextOutput::mapped(char32_t c) {
   for (char b : scratch_) put(b == '\x7F' ? '?' : static_cast<unsigned char>(b));
 }
 
+void TextOutput::separate(unsigned char next) {
+  breakPending_ = false;
+  const char last = length_ > 0 ? block_[length_ - 1] : lastFlushed_;
+  if (next != '\n' && last != '\n') put('\n');
+}
+
 bool TextOutput::flush() {
   if (length_ > 0) {
+    lastFlushed_ = block_[length_ - 1];
     if (file_ == nullptr || std::fwrite(block_, 1, length_, file_) != length_) ok_ = false;
     length_ = 0;
   }
@@ -303,6 +310,8 @@ void HtmlTextApplication::fontAttribute(const CharString& name, const std::u32st
 
 void HtmlTextApplication::anchorAttribute(const CharString& name, const std::u32string& value) {
   if (nameIs(name, "NAME")) {
+    // A link target's name is never shown; plain books leave it out.
+    if (output_.plain()) return;
     output_.code(fmt::kAnchorOpen);
     for (char32_t c : value) output_.character(c);
     output_.code(fmt::kAnchorClose);

@@ -14,18 +14,31 @@ namespace html_internal {
 
 // The byte sink of the temporary text file. Bytes are gathered in a block
 // and written a block at a time; a write error is remembered, not thrown.
+//
+// In plain mode (books for readers that do not know format codes) no code is
+// written: a heading mark or a separator instead asks for a line end in
+// front of the next byte, unless that byte is one or the text already stands
+// at a line start, so that text the code kept apart stays apart.
 class TextOutput {
  public:
-  explicit TextOutput(std::FILE* file) : file_(file) {}
+  explicit TextOutput(std::FILE* file, bool plain = false) : file_(file), plain_(plain) {}
   TextOutput(const TextOutput&) = delete;
   TextOutput& operator=(const TextOutput&) = delete;
   ~TextOutput() { flush(); }
 
+  bool plain() const { return plain_; }
+
   void put(unsigned char byte) {
+    if (breakPending_) separate(byte);
     if (length_ == kBlock) flush();
     block_[length_++] = static_cast<char>(byte);
   }
   void code(unsigned char codeByte) {
+    if (plain_) {
+      // Heading mark, lined and plain separator.
+      if (codeByte == 0x88 || codeByte == 0x8C || codeByte == 0x8D) breakPending_ = true;
+      return;
+    }
     put(0x7F);
     put(codeByte);
   }
@@ -42,6 +55,7 @@ class TextOutput {
   // A run of characters, the plain ones copied straight into the block.
   template <typename C>
   void characters(const C* chars, std::size_t count) {
+    if (breakPending_ && count > 0) separate(chars[0] == '\n' ? '\n' : ' ');
     std::size_t i = 0;
     while (i < count) {
       if (length_ == kBlock) flush();
@@ -56,8 +70,14 @@ class TextOutput {
  private:
   static constexpr std::size_t kBlock = 1 << 16;
   void mapped(char32_t c);
+  // Ends a pending break before `next` is written: a line end unless `next`
+  // is one or the last byte written was one (or nothing was written yet).
+  void separate(unsigned char next);
 
   std::FILE* file_;
+  bool plain_;
+  bool breakPending_ = false;
+  char lastFlushed_ = '\n';  // the last byte handed to the file
   std::size_t length_ = 0;
   bool ok_ = true;
   std::string scratch_;

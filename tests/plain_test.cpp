@@ -121,9 +121,8 @@ TEST_F(Plain, SamplesKeepTheirTextWithoutCodes) {
     const char* sample;
   };
   const Case cases[] = {
-      {"folioforge", "garden-notes.rtf"},
-      {"folioforge", "lighthouse-log.pdf"},
-      {"folioforge", "river-journal.txt"},
+      {"folioforge", "garden-notes.rtf"},   {"folioforge", "harbour-guide.html"},
+      {"folioforge", "lighthouse-log.pdf"}, {"folioforge", "river-journal.txt"},
       {"inkbinder", "garden-notes.rtf"},
   };
   for (const Case& c : cases) {
@@ -178,6 +177,37 @@ TEST_F(Plain, CodesBecomeLineEndsOrNothing) {
       writeFile(input, c.rtf);
       EXPECT_EQ(convert(program, input, "--plain", "doc.pdb"), c.expected);
     }
+  }
+}
+
+// The same on the HTML path, which also writes plain separators and the
+// names of link targets.
+TEST_F(Plain, HtmlCodesBecomeLineEndsOrNothing) {
+  struct Case {
+    const char* name;
+    const char* html;
+    const char* expected;
+  };
+  const Case cases[] = {
+      // Cells of a table with or without a border stay apart.
+      {"table", "<table><tr><td>a</td><td>b</td></tr><tr><td>c</td><td>d</td></tr></table>after",
+       "a\nb\nc\nd\nafter"},
+      {"table with border", "<table border=1><tr><td>a</td><td>b</td></tr></table>after",
+       "a\nb\nafter"},
+      // A link target's name is not text; a heading and a rule start lines.
+      {"anchors, heading, rule",
+       "Go <a name=\"top\">here</a> <a href=\"#top\">up</a><h2>Title</h2>body<hr>more",
+       "Go here up\nTitle\nbody\nmore"},
+      // Style, colour, alignment and list indents leave nothing behind.
+      {"formatting",
+       "<p align=center><b>bold <font color=red>red</font></b> text</p><ul><li>one<li>two</ul>",
+       "\nbold red text\n\x95\tone\n\x95\ttwo"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const fs::path input = dir_ / "page.html";
+    writeFile(input, std::string("<html><body>") + c.html + "</body></html>");
+    EXPECT_EQ(convert("folioforge", input, "--plain", "page.pdb"), c.expected);
   }
 }
 
