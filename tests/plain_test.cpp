@@ -6,6 +6,7 @@
 // appear only on a terminal and leave nothing behind.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <pty.h>
 #include <unistd.h>
 
@@ -258,12 +259,17 @@ class Terminal {
   Terminal(const Terminal&) = delete;
   Terminal& operator=(const Terminal&) = delete;
   int slave() const { return slave_; }
-  // Everything written so far.
+  // Everything written so far. The terminal hands bytes on asynchronously,
+  // so reading stops only after a quiet spell.
   std::string drain() {
     std::string out;
-    fcntl(master_, F_SETFL, fcntl(master_, F_GETFL) | O_NONBLOCK);
+    pollfd p{master_, POLLIN, 0};
     char buf[4096];
-    for (ssize_t n; (n = read(master_, buf, sizeof buf)) > 0;) out.append(buf, n);
+    while (poll(&p, 1, 200) == 1) {
+      const ssize_t n = read(master_, buf, sizeof buf);
+      if (n <= 0) break;
+      out.append(buf, static_cast<std::size_t>(n));
+    }
     return out;
   }
 
