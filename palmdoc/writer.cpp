@@ -14,15 +14,11 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <condition_variable>
 #include <cstdint>
 #include <cstring>
 #include <ctime>
 #include <memory>
-#include <mutex>
 #include <string>
-#include <system_error>
-#include <thread>
 
 #include "palmdoc/compress.h"
 #include "palmdoc/format.h"
@@ -42,9 +38,6 @@ constexpr char kWriteMessage[] = "darevev: problem writing the database file";
 constexpr std::size_t kInputBufferSize = 128 * 1024;
 constexpr std::size_t kOutputBufferSize = 256 * 1024;
 constexpr std::size_t kPatchBufferSize = 64 * 1024;
-// Records read, compressed and written as one batch; each record buffer holds
-// about 60 KB, so a batch is a fixed half megabyte.
-constexpr std::size_t kBatchRecords = 8;
 
 bool gStripControlBytes = false;
 
@@ -138,81 +131,6 @@ class TextReader {
   std::unique_ptr<std::uint8_t[]> buffer_;
   std::size_t pos_ = 0;
   std::size_t end_ = 0;
-};
-
-// Compresses a batch of records on two threads: records are encoded
-// independently of each other, and encoding is most of the work of writing a
-// book, so a helper thread takes every second record of each batch while the
-// caller takes the others. Without a second processor, or when no thread can
-// be started, the caller compresses everything itself; the codes are the same
-// either way.
-class BatchCompressor {
- public:
-  explicit BatchCompressor(bool useHelper) {
-    if (!useHelper || std::thread::hardware_concurrency() < 2) return;
-    try {
-      helper_ = std::thread([this] { run(); });
-    } catch (const std::system_error&) {
-      // No helper: compressAll works alone.
-    }
-  }
-
-  ~BatchCompressor() {
-    if (!helper_.joinable()) return;
-    {
-      std::lock_guard<std::mutex> lock(mutex_);
-      stop_ = true;
-    }
-    wake_.notify_all();
-    helper_.join();
-  }
-
-  BatchCompressor(const BatchCompressor&) = delete;
-  BatchCompressor& operator=(const BatchCompressor&) = delete;
-
-  // Compresses records[0 .. count - 1] and returns when all are done.
-  void compressAll(palmdoc::RecordBuffer* records, std::size_t count) {
-    if (!helper_.joinable() || count < 2) {
-      for (std::size_t k = 0; k < count; ++k) records[k].compress();
-      return;
-    }
-    {
-      std::lock_guard<std::mutex> lock(mutex_);
-      batch_ = records;
-      count_ = count;
-      pending_ = true;
-    }
-    wake_.notify_all();
-    for (std::size_t k = 0; k < count; k += 2) records[k].compress();
-    std::unique_lock<std::mutex> lock(mutex_);
-    done_.wait(lock, [this] { return !pending_; });
-  }
-
- private:
-  // The helper: waits for a batch, compresses its odd-numbered records.
-  void run() {
-    std::unique_lock<std::mutex> lock(mutex_);
-    for (;;) {
-      wake_.wait(lock, [this] { return pending_ || stop_; });
-      if (!pending_) return;  // stopping
-      palmdoc::RecordBuffer* records = batch_;
-      const std::size_t count = count_;
-      lock.unlock();
-      for (std::size_t k = 1; k < count; k += 2) records[k].compress();
-      lock.lock();
-      pending_ = false;
-      done_.notify_all();
-    }
-  }
-
-  std::thread helper_;
-  std::mutex mutex_;
-  std::condition_variable wake_;  // a batch is pending, or stop
-  std::condition_variable done_;  // the helper finished its half
-  palmdoc::RecordBuffer* batch_ = nullptr;
-  std::size_t count_ = 0;
-  bool pending_ = false;
-  bool stop_ = false;
 };
 
 // Buffered output to the new database file with in-place patches of bytes
@@ -446,42 +364,26 @@ const char* writePalmDoc(const char* textPath, const char* dbPath, const char* t
   writeFront(out, title, static_cast<std::uint32_t>(textLength), records, compress);
 
   TextReader reader(text.get());
-  BatchCompressor compressor(compress && records > 1);
-  const auto batch = std::make_unique<palmdoc::RecordBuffer[]>(kBatchRecords);
+  palmdoc::RecordBuffer record;
   std::uint64_t remaining = textLength;
-  std::uint32_t i = 1;
-  while (i <= records && out.ok()) {
-    // Read a batch of records, then compress it, then write it. Exactly the
-    // bytes the header promised are read; a text that shrank meanwhile would
-    // leave the list pointing past the end of the file.
-    std::size_t count = 0;
-    bool readFailed = false;
-    while (count < kBatchRecords && i + count <= records) {
-      palmdoc::RecordBuffer& record = batch[count];
-      std::size_t size =
-          static_cast<std::size_t>(std::min<std::uint64_t>(remaining, palmdoc::kRecordSize));
-      if (!reader.read(record.textArea(), size)) {
-        readFailed = true;
-        break;
-      }
-      remaining -= size;
-      record.setLength(size);
-      if (gStripControlBytes) record.stripControlBytes();
-      ++count;
-    }
-    if (compress) compressor.compressAll(batch.get(), count);
-    for (std::size_t k = 0; k < count && out.ok(); ++k, ++i) {
-      // Point entry i at where record i really starts.
-      std::uint64_t position = out.position();
-      if (position > UINT32_MAX) return kWriteMessage;
-      std::uint8_t offset[4];
-      putBigEndian32(offset, static_cast<std::uint32_t>(position));
-      out.patch(palmdoc::recordEntryOffset(i), offset, sizeof offset);
-      out.write(batch[k].data(), batch[k].length());
-    }
-    // The failed read comes after the records before it were written, as a
-    // write failure among those is reported first.
-    if (readFailed && out.ok()) return kReadMessage;
+  for (std::uint32_t i = 1; i <= records && out.ok(); ++i) {
+    // Point entry i at where record i really starts.
+    std::uint64_t position = out.position();
+    if (position > UINT32_MAX) return kWriteMessage;
+    std::uint8_t offset[4];
+    putBigEndian32(offset, static_cast<std::uint32_t>(position));
+    out.patch(palmdoc::recordEntryOffset(i), offset, sizeof offset);
+
+    // Exactly the bytes the header promised; a text that shrank meanwhile
+    // would leave the list pointing past the end of the file.
+    std::size_t size =
+        static_cast<std::size_t>(std::min<std::uint64_t>(remaining, palmdoc::kRecordSize));
+    if (!reader.read(record.textArea(), size)) return kReadMessage;
+    remaining -= size;
+    record.setLength(size);
+    if (gStripControlBytes) record.stripControlBytes();
+    if (compress) record.compress();
+    out.write(record.data(), record.length());
   }
   if (!out.finish() || !file.commit()) return kWriteMessage;
   return nullptr;
