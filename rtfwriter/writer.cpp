@@ -446,6 +446,9 @@ void WriteTextToken() {
   if (lv.capsOn && c >= 'a' && c <= 'z') c = static_cast<uint8_t>(c - 'a' + 'A');
 
   const std::string* entry = tokenMinor != 0 ? outputMap.find(tokenMinor) : nullptr;
+  // A text byte 0x7F would start a format code and swallow the byte after
+  // it; the character (DEL) has nothing to show, so it is left out.
+  if (entry == nullptr && c == fmt::kEscape) return;
   const uint8_t* s = entry != nullptr ? reinterpret_cast<const uint8_t*>(entry->data()) : &c;
   const std::size_t sLen = entry != nullptr ? entry->size() : 1;
 

@@ -402,6 +402,10 @@ const BytesCase kBytesCases[] = {
      "a\n\x7F\x8C"
      "b\n\x7F\x8C\x7F\x8C"},
     {"line, section and page", "a\\line b\\sect c\\page", "a\nb\nc\n"},
+    {"a text byte 0x7F never starts a code",
+     "a\\'7fb\x7f"
+     "c",
+     "abc"},
     {"number text in front of the item", "{\\pntext\\f1\\'b7\\tab}\\b Item", "\x95\t\x7F\x44Item"},
     {"number text dropped by par", "{\\pntext 1.\\tab}\\par Next", "\nNext"},
     {"number text bounded to 63 bytes", "{\\pntext " + std::string(100, 'a') + "}X",
