@@ -13,11 +13,13 @@
 // byte). Copies shorter than 3 bytes are never used.
 //
 // This file computes that answer with hash chains walked forward (oldest
-// first) over 3-, 4- and 5-byte prefixes. Common words make the 3-byte chains
-// of prose long, so only the 5-byte chain is walked in full (for the longest
+// first) over 3- and 5-byte prefixes. Common words make the 3-byte chains of
+// prose long, so only the 5-byte chain is walked in full (for the longest
 // match, stopping early at the longest possible length); when it holds no
-// match, the answer is the first true entry of the 4-byte chain, or else of
-// the 3-byte chain.
+// match, the 3-byte chain is walked on from its first true entry to the first
+// one that also agrees in the fourth byte. Linking every position into a
+// chain costs about as much as all the searches together, so a separate
+// 4-byte chain, needed only when no 5-byte match exists, does not pay.
 #include "palmdoc/compress.h"
 
 #include <algorithm>
@@ -35,7 +37,7 @@ namespace {
 constexpr unsigned kHashBits = 12;
 constexpr std::size_t kBuckets = std::size_t{1} << kHashBits;
 constexpr std::uint16_t kNone = 0xFFFF;  // above every position in a record
-constexpr std::size_t kLevels = 3;       // prefixes of 3, 4 and 5 bytes
+constexpr std::size_t kLevels = 2;       // prefixes of 3 and 5 bytes
 
 // Slack after the text so a prefix key may read a few bytes past the record.
 constexpr std::size_t kPadding = 16;
@@ -237,8 +239,7 @@ std::uint32_t RecordBuffer::compress() {
   for (std::size_t p = chained; p-- > 0;) {
     const std::uint64_t key = key8(b + p);
     link(0, hashLevel<0>(key), p);
-    link(1, hashLevel<1>(key), p);
-    link(2, hashLevel<2>(key), p);
+    link(1, hashLevel<2>(key), p);
   }
 
   bool space = false;
@@ -252,37 +253,40 @@ std::uint32_t RecordBuffer::compress() {
       const std::size_t windowStart = head > kMaxDistance ? head - kMaxDistance : 0;
       const std::uint8_t* h = b + head;
       const std::uint64_t key = key8(h);
-      // Level by level: the first position whose 3, then 4 bytes match (a
-      // hash chain may hold other strings with the same hash).
-      auto firstMatch = [&](std::size_t level, unsigned hash, std::size_t need) {
-        Chain& c = a.chains[level];
-        std::size_t p = c.first(hash, windowStart);
-        while (p < head && !samePrefix(b + p, h, need)) p = c.next[p];
-        return p;
-      };
-      if (std::size_t p = firstMatch(0, hashLevel<0>(key), kMinCopy); p < head) {
+      // The first (oldest) position whose 3 bytes match; a hash chain may
+      // hold other strings with the same hash.
+      Chain& c3 = a.chains[0];
+      std::size_t p3 = c3.first(hashLevel<0>(key), windowStart);
+      while (p3 < head && !samePrefix(b + p3, h, kMinCopy)) p3 = c3.next[p3];
+      if (p3 < head) {
         best = kMinCopy;
-        bestPos = p;
-        if (cap >= kMinCopy + 1) {
-          if (p = firstMatch(1, hashLevel<1>(key), kMinCopy + 1); p < head) {
-            best = kMinCopy + 1;
-            bestPos = p;
+        bestPos = p3;
+        if (cap > kMinCopy + 1) {
+          // The oldest of the longest matches of 5 bytes or more, if any.
+          Chain& c5 = a.chains[1];
+          std::size_t longest = kMinCopy + 1;
+          for (std::size_t p = c5.first(hashLevel<2>(key), windowStart); p < head; p = c5.next[p]) {
+            // Only a match longer than the best so far counts (older ones win
+            // ties), and it must agree at the byte that would make it longer.
+            if (b[p + longest] != h[longest]) continue;
+            std::size_t n = commonPrefix(b + p, h, cap);
+            if (n > longest) {
+              longest = n;
+              bestPos = p;
+              if (n == cap) break;
+            }
           }
+          if (longest > kMinCopy + 1) best = longest;
         }
-      }
-      // With a 4-byte match, the longest match is the first one of greatest
-      // length in the 5-byte chain, if that chain has one at all.
-      if (best == kMinCopy + 1 && cap > best) {
-        Chain& c = a.chains[2];
-        for (std::size_t p = c.first(hashLevel<2>(key), windowStart); p < head; p = c.next[p]) {
-          // Only a match longer than the best so far counts (older ones win
-          // ties), and it must agree at the byte that would make it longer.
-          if (b[p + best] != h[best]) continue;
-          std::size_t n = commonPrefix(b + p, h, cap);
-          if (n > best) {
-            best = n;
-            bestPos = p;
-            if (n == cap) break;
+        if (best == kMinCopy && cap > kMinCopy) {
+          // No match of 5 bytes: the oldest match of 4, if any, comes at or
+          // after the oldest match of 3 in the 3-byte chain.
+          for (std::size_t p = p3; p < head; p = c3.next[p]) {
+            if (samePrefix(b + p, h, kMinCopy + 1)) {
+              best = kMinCopy + 1;
+              bestPos = p;
+              break;
+            }
           }
         }
       }
