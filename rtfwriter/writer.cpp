@@ -228,6 +228,25 @@ struct WriterState {
 
 WriterState state;
 OutputMap outputMap;
+
+// Per standard character code, the byte its output-map entry consists of, or
+// -1 when the entry is missing, empty or longer than one byte. Nearly every
+// text byte maps to exactly one byte; this dense table gives that byte with
+// one load instead of following the map's string.
+std::array<int16_t, rtfStdCharCount> singleByteOutput = [] {
+  std::array<int16_t, rtfStdCharCount> t;
+  t.fill(-1);  // no entries until TextWriterInit reads the map
+  return t;
+}();
+
+void buildSingleByteOutput() {
+  for (int code = 0; code < rtfStdCharCount; ++code) {
+    const std::string* entry = outputMap.find(code);
+    singleByteOutput[code] =
+        entry != nullptr && entry->size() == 1 ? static_cast<uint8_t>((*entry)[0]) : -1;
+  }
+}
+
 FILE* output = nullptr;
 
 // Plain text (TextWriterSetPlain): no format code is written. A heading
@@ -438,8 +457,10 @@ void WriteGroupToken() {
 
 // ---- Text.
 
-void WriteTextToken() {
-  state.optDest = kOptNone;
+// Every case of a text token: number and bookmark collection, plain text,
+// bytes without a one-byte map entry. Out of line, so that the common case
+// in WriteTextToken stays a short function.
+[[gnu::noinline]] void writeTextGeneral() {
   WriterLevel& lv = cur();
   const int input = tokenMajor & 0xFF;
   uint8_t c = static_cast<uint8_t>(input);
@@ -499,6 +520,26 @@ void WriteTextToken() {
   if (state.bookmarkCount >= kBookmarkMaxCount || state.bookmarkLen >= kBookmarkTextCap) {
     writeBookmark();
   }
+}
+
+void WriteTextToken() {
+  state.optDest = kOptNone;
+  // The common case: body text in the default mode whose map entry is one
+  // byte (with an entry, caps and the DEL rule do not apply). The result is
+  // the same as the general path's.
+  const int code = tokenMinor;
+  if (!state.inNumberText && !state.inBookmark && !plainText && code > 0 &&
+      code < rtfStdCharCount) {
+    if (const int out = singleByteOutput[code]; out >= 0) {
+      WriterLevel& lv = cur();
+      if (state.numberTextPending) FlushNumberText();
+      if (lv.styleChanged) EmitPendingStyle();
+      if (lv.colourChanged) EmitPendingColour();
+      putRawByte(static_cast<uint8_t>(out));
+      return;
+    }
+  }
+  writeTextGeneral();
 }
 
 // ---- Control words.
@@ -822,7 +863,9 @@ int TextWriterInit() {
   EmitPendingStyle();
   EmitPendingColour();
 
-  if (RTFReadOutputMap("palm-map", outputMap, 1) == 0) {
+  const int mapRead = RTFReadOutputMap("palm-map", outputMap, 1);
+  buildSingleByteOutput();  // also when the map is missing (and so emptied)
+  if (mapRead == 0) {
     std::fputs("Can't read out map!\n", stderr);
     return 0;
   }
