@@ -525,17 +525,18 @@ void WriteGroupToken() {
 void WriteTextToken() {
   state.optDest = kOptNone;
   // The common case: body text in the default mode whose map entry is one
-  // byte (with an entry, caps and the DEL rule do not apply). The result is
-  // the same as the general path's.
+  // byte (with an entry, caps and the DEL rule do not apply), with nothing
+  // pending in front of it and room in the output buffer. Anything else
+  // takes the general path, which gives the same result in every case; this
+  // one makes no call, so it needs no stack frame.
   const int code = tokenMinor;
   if (!state.inNumberText && !state.inBookmark && !plainText && code > 0 &&
       code < rtfStdCharCount) {
-    if (const int out = singleByteOutput[code]; out >= 0) {
-      WriterLevel& lv = cur();
-      if (state.numberTextPending) FlushNumberText();
-      if (lv.styleChanged) EmitPendingStyle();
-      if (lv.colourChanged) EmitPendingColour();
-      putRawByte(static_cast<uint8_t>(out));
+    const int out = singleByteOutput[code];
+    const WriterLevel& lv = cur();
+    if (out >= 0 && !state.numberTextPending && !lv.colourChanged &&
+        !(lv.styleChanged && lv.styleByte != state.lastStyleWritten) && outLen < kOutBufSize) {
+      outBuf[outLen++] = static_cast<uint8_t>(out);
       return;
     }
   }
