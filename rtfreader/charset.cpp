@@ -10,6 +10,11 @@
 #include <cstring>
 
 #include "rtfreader/reader.h"
+#include "rtfreader/reader_internal.h"
+
+// The map in use when it has been read (see reader_internal.h); nullptr
+// while it still has to be read.
+const int* rtfReadyCharMap = nullptr;
 
 namespace {
 
@@ -105,6 +110,12 @@ bool haveGenCharSet = false;
 bool haveSymCharSet = false;
 int* curCharMap = genCharMap;
 
+// Keeps rtfReadyCharMap in step with the map in use and its loaded flag.
+void RefreshReadyCharMap() {
+  const bool loaded = curCharMap == symCharMap ? haveSymCharSet : haveGenCharSet;
+  rtfReadyCharMap = loaded ? curCharMap : nullptr;
+}
+
 // Line field scanner state: a private copy of the line and the scan position.
 char* scanLine = nullptr;
 char* scanPos = nullptr;
@@ -189,6 +200,7 @@ int RTFReadCharSetMap(const char* file, int csId) {
   // Cleared first and marked loaded only at the end: a read stopped by a fatal
   // error never leaves a half-read map that counts as loaded.
   *loaded = false;
+  RefreshReadyCharMap();
   std::memset(map, 0, sizeof(int) * kMapSize);
   {
     MapFileGuard guard(f);
@@ -222,6 +234,7 @@ int RTFReadCharSetMap(const char* file, int csId) {
   }
   FieldScanInit(nullptr);
   *loaded = true;
+  RefreshReadyCharMap();
   return 1;
 }
 
@@ -257,6 +270,7 @@ int RTFMapChar(int c) {
 void RTFSelectCharSet(int csId) {
   curCharMap = csId == CharSetSymbol ? symCharMap : genCharMap;
   curCharSet = csId;
+  RefreshReadyCharMap();
 }
 
 void ResetCharSets() {

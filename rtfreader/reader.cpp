@@ -153,6 +153,13 @@ inline bool ScanPlainTextByte() {
   return true;
 }
 
+// RTFMapChar for a text byte, without the call once the map in use has been
+// read.
+inline int MapTextByte(int c) {
+  const int* map = rtfReadyCharMap;
+  return map != nullptr && c >= 0 && c <= 0xFF ? map[c] : RTFMapChar(c);
+}
+
 inline void SetControl(const RTFKey* key) {
   tokenClass = ClassControl;
   tokenMajor = key->rtfKMajor;
@@ -313,7 +320,7 @@ void SwitchFontCharSet() {
   RTFScanToken();
   switch (tokenClass) {
     case ClassText:
-      tokenMinor = RTFMapChar(tokenMajor);
+      tokenMinor = MapTextByte(tokenMajor);
       return;
     case ClassControl:
       if (tokenMajor == MajCharSet) {
@@ -393,7 +400,7 @@ void RTFReadDocument() {
     // byte (a text token is never a destination); other tokens take the
     // general route.
     if (pushedClass < 0 && ScanPlainTextByte()) {
-      tokenMinor = RTFMapChar(tokenMajor);
+      tokenMinor = MapTextByte(tokenMajor);
       if (tokenMajor == 0) continue;  // dropped, as RTFNextToken drops it
       if (RTFFuncPtr handler = classHandlers[ClassText]) handler();
       continue;
@@ -408,7 +415,7 @@ int RTFNextToken() {
     // The common single text byte is taken here, so that only other tokens
     // pay for the call into the full scan.
     if (pushedClass < 0 && ScanPlainTextByte()) {
-      tokenMinor = RTFMapChar(tokenMajor);
+      tokenMinor = MapTextByte(tokenMajor);
       if (tokenMajor != 0) break;
       continue;
     }
