@@ -3,6 +3,8 @@
 // scanner.
 #include "rtfreader/charset.h"
 
+#include <algorithm>
+#include <array>
 #include <climits>
 #include <cstdint>
 #include <cstdio>
@@ -168,10 +170,23 @@ int CharSetFieldValue(const char* field) {
 
 int RTFLookupStdChar(const char* name) {
   if (name == nullptr) return -1;
-  for (int i = 0; i < rtfStdCharCount; ++i) {
-    if (std::strcmp(name, kStdCharNames[i]) == 0) return i;
-  }
-  return -1;
+  // Every line of every map file names a character, so the names are
+  // searched in an index sorted by name rather than one by one. The sort is
+  // stable: should a name occur twice, its lowest code is found, as a scan
+  // from the start would find it.
+  static const std::array<int16_t, rtfStdCharCount> byName = [] {
+    std::array<int16_t, rtfStdCharCount> index;
+    for (int i = 0; i < rtfStdCharCount; ++i) index[i] = static_cast<int16_t>(i);
+    std::stable_sort(index.begin(), index.end(), [](int16_t a, int16_t b) {
+      return std::strcmp(kStdCharNames[a], kStdCharNames[b]) < 0;
+    });
+    return index;
+  }();
+  const auto it = std::lower_bound(
+      byName.begin(), byName.end(), name,
+      [](int16_t code, const char* key) { return std::strcmp(kStdCharNames[code], key) < 0; });
+  if (it == byName.end() || std::strcmp(kStdCharNames[*it], name) != 0) return -1;
+  return *it;
 }
 
 const char* RTFStdCharName(int code) {
