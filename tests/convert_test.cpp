@@ -512,7 +512,7 @@ TEST_F(CommandLine, ExtractRoundTripsBooksOfEveryInputType) {
 }
 
 TEST_F(CommandLine, ExtractRefusesWhatIsNotABook) {
-  writeFile(dir_ / "random.pdb", std::string("\x01\x02garbage that is no database at all", 38));
+  writeFile(dir_ / "random.pdb", std::string("\x01\x02garbage that is no database at all"));
   writeFile(dir_ / "book.txt", "text");
   std::string out, err;
   EXPECT_EQ(run("--extract " + (dir_ / "random.pdb").string(), &out, &err), 1);
