@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 
 #include <cstdio>
+#include <cstring>
 
 #include "convert/progress.h"
 
@@ -77,4 +78,69 @@ int runHeadless(const char* programName, const CliSettings& settings,
     if (!ui.succeeded()) status = 1;
   }
   return status;
+}
+
+void printCliOptions(FILE* out, const CliOption* table, std::size_t count) {
+  for (std::size_t k = 0; k < count; ++k) {
+    const CliOption& o = table[k];
+    std::string left = o.alias != nullptr ? std::string(o.alias) + ", " + o.name : o.name;
+    if (o.arg != nullptr) left += std::string(" ") + o.arg;
+    // The help text wraps at word boundaries to fit 80 columns.
+    constexpr std::size_t kIndent = 21, kWidth = 80;
+    std::string line = "  " + left;
+    line.resize(kIndent - 1, ' ');
+    std::string words = o.help;
+    std::size_t pos = 0;
+    while (pos < words.size()) {
+      std::size_t end = words.find(' ', pos);
+      if (end == std::string::npos) end = words.size();
+      const std::string word = words.substr(pos, end - pos);
+      if (line.size() + 1 + word.size() > kWidth && line.size() > kIndent) {
+        std::fprintf(out, "%s\n", line.c_str());
+        line.assign(kIndent - 1, ' ');
+      }
+      line += ' ';
+      line += word;
+      pos = end + 1;
+    }
+    std::fprintf(out, "%s\n", line.c_str());
+  }
+}
+
+int parseCliArguments(const char* programName, int argc, char** argv, const CliOption* table,
+                      std::size_t count, std::vector<std::string>& inputs,
+                      const std::function<int(int id, const char* value)>& onOption) {
+  bool optionsDone = false;
+  for (int i = 1; i < argc; ++i) {
+    const char* arg = argv[i];
+    if (!optionsDone && std::strcmp(arg, "--") == 0) {
+      optionsDone = true;
+      continue;
+    }
+    if (optionsDone || arg[0] != '-' || arg[1] == '\0') {
+      inputs.push_back(arg);
+      continue;
+    }
+    const CliOption* found = nullptr;
+    for (std::size_t k = 0; k < count && found == nullptr; ++k) {
+      const CliOption& o = table[k];
+      if (std::strcmp(arg, o.name) == 0 || (o.alias != nullptr && std::strcmp(arg, o.alias) == 0)) {
+        found = &o;
+      }
+    }
+    if (found == nullptr) {
+      std::fprintf(stderr, "%s: unknown option %s (see --help)\n", programName, arg);
+      return 2;
+    }
+    const char* value = nullptr;
+    if (found->arg != nullptr) {
+      if (i + 1 >= argc) {
+        std::fprintf(stderr, "%s: option %s needs a value\n", programName, arg);
+        return 2;
+      }
+      value = argv[++i];
+    }
+    if (const int status = onOption(found->id, value); status >= 0) return status;
+  }
+  return -1;
 }

@@ -2,7 +2,7 @@
 // headless with --convert; see --help. Every file is read as RTF. The
 // headless path never starts Qt, so it runs without a display.
 #include <cstdio>
-#include <cstring>
+#include <iterator>
 #include <string>
 
 #include "convert/cli.h"
@@ -16,30 +16,21 @@
 
 namespace {
 
-enum class Opt { kConvert, kTitle, kInstall, kOutput, kPlain, kHelp, kVersion };
+enum Opt { kConvert, kTitle, kInstall, kOutput, kPlain, kHelp, kVersion };
 
-// One table drives both the parsing and the usage text.
-struct OptionDesc {
-  const char* name;
-  const char* alias;  // a short form, or null
-  const char* arg;    // null when the option takes no value
-  Opt id;
-  const char* help;
-};
-
-constexpr OptionDesc kOptions[] = {
-    {"--convert", nullptr, nullptr, Opt::kConvert, "convert each FILE without opening the dialog"},
-    {"--title", nullptr, "TITLE", Opt::kTitle,
+constexpr CliOption kOptions[] = {
+    {"--convert", nullptr, nullptr, kConvert, "convert each FILE without opening the dialog"},
+    {"--title", nullptr, "TITLE", kTitle,
      "database title (first 31 bytes); default: the file's base name"},
-    {"--install", nullptr, nullptr, Opt::kInstall,
+    {"--install", nullptr, nullptr, kInstall,
      "write the book into the Install directory of the last HotSync user and set that "
      "user's install flag (with no HotSync user the book goes beside the input)"},
-    {"--output", "-o", "PATH", Opt::kOutput,
+    {"--output", "-o", "PATH", kOutput,
      "write the book to PATH (with several FILEs, PATH is a directory)"},
-    {"--plain", nullptr, nullptr, Opt::kPlain,
+    {"--plain", nullptr, nullptr, kPlain,
      "write the book without format codes, for e-book readers that do not interpret them"},
-    {"--help", nullptr, nullptr, Opt::kHelp, "show this help and exit"},
-    {"--version", nullptr, nullptr, Opt::kVersion, "show the version and exit"},
+    {"--help", nullptr, nullptr, kHelp, "show this help and exit"},
+    {"--version", nullptr, nullptr, kVersion, "show the version and exit"},
 };
 
 void usage(FILE* out) {
@@ -49,11 +40,7 @@ void usage(FILE* out) {
                "FILE...\n"
                "Convert RTF files into PalmDOC e-books (.pdb). Without --convert the\n"
                "converter dialog opens with an empty input field.\n\n");
-  for (const OptionDesc& o : kOptions) {
-    std::string left = o.alias != nullptr ? std::string(o.alias) + ", " + o.name : o.name;
-    if (o.arg != nullptr) left += std::string(" ") + o.arg;
-    std::fprintf(out, "  %-18s %s\n", left.c_str(), o.help);
-  }
+  printCliOptions(out, kOptions, std::size(kOptions));
   std::fprintf(out,
                "\nEach FILE converts as if typed into the dialog and is read as RTF whatever its\n"
                "extension; the book goes beside it as NAME.pdb unless -o says otherwise.\n"
@@ -64,15 +51,6 @@ void usage(FILE* out) {
                "standard error.\n\n"
                "Exit status: 0 when every file converted (or the dialog closed), 1 when any\n"
                "failed, 2 on bad usage or when the dialog has no display to open on.\n");
-}
-
-const OptionDesc* findOption(const char* arg) {
-  for (const OptionDesc& o : kOptions) {
-    if (std::strcmp(arg, o.name) == 0 || (o.alias != nullptr && std::strcmp(arg, o.alias) == 0)) {
-      return &o;
-    }
-  }
-  return nullptr;
 }
 
 // The dialog. Qt is started only here, and only when there is a display to
@@ -93,51 +71,34 @@ int runDialog() {
 int main(int argc, char** argv) {
   CliSettings settings;
   bool convert = false;
-  bool optionsDone = false;
-  for (int i = 1; i < argc; ++i) {
-    const char* arg = argv[i];
-    if (!optionsDone && std::strcmp(arg, "--") == 0) {
-      optionsDone = true;
-      continue;
-    }
-    if (optionsDone || arg[0] != '-' || arg[1] == '\0') {
-      settings.inputs.push_back(arg);
-      continue;
-    }
-    const OptionDesc* o = findOption(arg);
-    if (o == nullptr) {
-      std::fprintf(stderr, "inkbinder: unknown option %s\n", arg);
-      usage(stderr);
-      return 2;
-    }
-    if (o->arg != nullptr && i + 1 >= argc) {
-      std::fprintf(stderr, "inkbinder: option %s needs a value\n", arg);
-      return 2;
-    }
-    switch (o->id) {
-      case Opt::kConvert:
-        convert = true;
-        break;
-      case Opt::kTitle:
-        settings.title = argv[++i];
-        break;
-      case Opt::kInstall:
-        settings.install = true;
-        break;
-      case Opt::kOutput:
-        settings.output = argv[++i];
-        break;
-      case Opt::kPlain:
-        settings.plain = true;
-        break;
-      case Opt::kHelp:
-        usage(stdout);
-        return 0;
-      case Opt::kVersion:
-        std::printf("inkbinder %s\n", INKBINDER_VERSION);
-        return 0;
-    }
-  }
+  const int status = parseCliArguments("inkbinder", argc, argv, kOptions, std::size(kOptions),
+                                       settings.inputs, [&](int id, const char* value) {
+                                         switch (id) {
+                                           case kConvert:
+                                             convert = true;
+                                             break;
+                                           case kTitle:
+                                             settings.title = value;
+                                             break;
+                                           case kInstall:
+                                             settings.install = true;
+                                             break;
+                                           case kOutput:
+                                             settings.output = value;
+                                             break;
+                                           case kPlain:
+                                             settings.plain = true;
+                                             break;
+                                           case kHelp:
+                                             usage(stdout);
+                                             return 0;
+                                           case kVersion:
+                                             std::printf("inkbinder %s\n", INKBINDER_VERSION);
+                                             return 0;
+                                         }
+                                         return -1;
+                                       });
+  if (status >= 0) return status;
   if (!convert) {
     // The dialog starts empty: it takes no file from the command line.
     if (!settings.inputs.empty() || !settings.title.empty() || settings.install ||
