@@ -62,11 +62,6 @@ const Converter* converterFor(const std::string& fileType) {
   return nullptr;
 }
 
-bool fileIsEmpty(const std::string& path) {
-  struct stat st;
-  return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_size == 0;
-}
-
 }  // namespace
 
 void runConversion(ConverterUi& ui) {
@@ -119,9 +114,7 @@ void runConversion(ConverterUi& ui) {
     setHtmlPlainText(f.plainText);
     const bool claimed = claimTempTextName(job);
     if (const char* msg = converter->run()) {
-      // A failed converter leaves what it wrote, but not an empty file that
-      // only this conversion created.
-      if (claimed && fileIsEmpty(job.tempTextPath)) std::remove(job.tempTextPath.c_str());
+      releaseEmptyTempText(job, claimed);
       ui.showMessage(msg);
       return;
     }

@@ -7,6 +7,7 @@
 
 #include <cctype>
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <vector>
 
@@ -120,4 +121,12 @@ bool outputIsInput(const ConversionJob& job) {
   struct stat in, out;
   return stat(job.inputPath.c_str(), &in) == 0 && stat(job.outputPath.c_str(), &out) == 0 &&
          in.st_dev == out.st_dev && in.st_ino == out.st_ino;
+}
+
+void releaseEmptyTempText(const ConversionJob& job, bool claimed) {
+  struct stat st;
+  if (claimed && stat(job.tempTextPath.c_str(), &st) == 0 && S_ISREG(st.st_mode) &&
+      st.st_size == 0) {
+    std::remove(job.tempTextPath.c_str());
+  }
 }

@@ -35,6 +35,11 @@ void deriveJobNames(const char* inputName, const char* installDir, const char* t
 // when this call created the (empty) file now named by `tempTextPath`.
 bool claimTempTextName(ConversionJob& job);
 
+// After a failed converter: removes the temporary text when this conversion
+// created it (`claimed`, from claimTempTextName) and it is still empty. What
+// a converter wrote stays.
+void releaseEmptyTempText(const ConversionJob& job, bool claimed);
+
 // Points the job's database at `override` (see DialogFields::outputOverride):
 // a value ending in "/" is a directory that keeps the derived file name.
 // An empty override changes nothing.

@@ -26,11 +26,6 @@ constexpr const char* kInvalidName = "Invalid input filename";
 // The file dialog's one pattern; a conversion of it is refused.
 constexpr const char* kBarePattern = "*.rtf";
 
-bool fileIsEmpty(const std::string& path) {
-  struct stat st;
-  return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_size == 0;
-}
-
 }  // namespace
 
 void runConversion(ConverterUi& ui) {
@@ -70,9 +65,7 @@ void runConversion(ConverterUi& ui) {
   const bool claimed = claimTempTextName(job);
   TextWriterSetPlain(f.plainText);
   if (const char* msg = convertRtf(reportFatalAndExit)) {
-    // A failed run leaves what it wrote, but not an empty file that only this
-    // conversion created (an input that cannot be opened writes nothing).
-    if (claimed && fileIsEmpty(job.tempTextPath)) std::remove(job.tempTextPath.c_str());
+    releaseEmptyTempText(job, claimed);
     ui.showMessage(msg);
     return;
   }
