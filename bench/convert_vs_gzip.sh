@@ -22,6 +22,7 @@ fi
 prog=$(cd "$(dirname "$1")" && pwd)/$(basename "$1")
 size_mb=${2:-50}
 here=$(cd "$(dirname "$0")" && pwd)
+. "$here/timing.sh"
 textgen=${TEXTGEN:-$(dirname "$prog")/palmdoc_textgen}
 runs=${RUNS:-5}
 if [ ! -x "$textgen" ]; then
@@ -54,23 +55,9 @@ if [ -z "${NO_HYPERFINE:-}" ] && command -v hyperfine >/dev/null 2>&1; then
   conv=$(awk -F, '$1 == "convert" { print $4 }' "$work/times.csv")
   gz=$(awk -F, '$1 == "gzip -1" { print $4 }' "$work/times.csv")
 else
-  # Alternate the two commands so both see the same machine load.
-  : > "$work/convert.t"
-  : > "$work/gzip.t"
-  i=0
-  while [ $i -lt "$runs" ]; do
-    for which in convert gzip; do
-      if [ $which = convert ]; then cmd=$convert_cmd; else cmd=$gzip_cmd; fi
-      t0=$(date +%s.%N)
-      sh -c "$cmd"
-      t1=$(date +%s.%N)
-      echo "$t0 $t1" | awk '{ printf "%.6f\n", $2 - $1 }' >> "$work/$which.t"
-    done
-    i=$((i + 1))
-  done
-  median() { sort -n "$1" | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
-  conv=$(median "$work/convert.t")
-  gz=$(median "$work/gzip.t")
+  time_alternating "$work" "$runs" "$convert_cmd" "$gzip_cmd"
+  conv=$median_a
+  gz=$median_b
 fi
 
 echo

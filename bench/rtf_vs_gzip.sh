@@ -23,6 +23,7 @@ fi
 prog=$(cd "$(dirname "$1")" && pwd)/$(basename "$1")
 size_mb=${2:-20}
 here=$(cd "$(dirname "$0")" && pwd)
+. "$here/timing.sh"
 runs=${RUNS:-3}
 if [ ! -x /usr/bin/time ]; then
   echo "$0: /usr/bin/time is missing (apt-get install time)" >&2
@@ -124,23 +125,9 @@ gzip_cmd="gzip -1 -c '$big' >/dev/null"
 sh -c "$convert_cmd"
 echo "temporary text: $(sh -c "'$prog' --convert '$big'" | sed -n 's/^Temporary Text: .*(\(.*\))$/\1/p')"
 
-# Alternate the two commands so both see the same machine load.
-: > "$work/convert.t"
-: > "$work/gzip.t"
-i=0
-while [ $i -lt "$runs" ]; do
-  for which in convert gzip; do
-    if [ $which = convert ]; then cmd=$convert_cmd; else cmd=$gzip_cmd; fi
-    t0=$(date +%s.%N)
-    sh -c "$cmd"
-    t1=$(date +%s.%N)
-    echo "$t0 $t1" | awk '{ printf "%.6f\n", $2 - $1 }' >> "$work/$which.t"
-  done
-  i=$((i + 1))
-done
-median() { sort -n "$1" | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
-conv=$(median "$work/convert.t")
-gz=$(median "$work/gzip.t")
+time_alternating "$work" "$runs" "$convert_cmd" "$gzip_cmd"
+conv=$median_a
+gz=$median_b
 mb=$(awk -v b="$(wc -c < "$big")" 'BEGIN { printf "%.1f", b / 1048576 }')
 
 echo
