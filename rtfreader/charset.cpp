@@ -17,6 +17,7 @@
 // The map in use when it has been read (see reader_internal.h); nullptr
 // while it still has to be read.
 const int* rtfReadyCharMap = nullptr;
+const int* rtfReadyRunCodes = nullptr;
 
 namespace {
 
@@ -111,11 +112,17 @@ int symCharMap[kMapSize];
 bool haveGenCharSet = false;
 bool haveSymCharSet = false;
 int* curCharMap = genCharMap;
+// The run codes of each map (see rtfReadyRunCodes), made when it is read.
+int genRunCodes[kMapSize];
+int symRunCodes[kMapSize];
 
-// Keeps rtfReadyCharMap in step with the map in use and its loaded flag.
+// Keeps rtfReadyCharMap and rtfReadyRunCodes in step with the map in use and
+// its loaded flag.
 void RefreshReadyCharMap() {
-  const bool loaded = curCharMap == symCharMap ? haveSymCharSet : haveGenCharSet;
+  const bool symbol = curCharMap == symCharMap;
+  const bool loaded = symbol ? haveSymCharSet : haveGenCharSet;
   rtfReadyCharMap = loaded ? curCharMap : nullptr;
+  rtfReadyRunCodes = loaded ? (symbol ? symRunCodes : genRunCodes) : nullptr;
 }
 
 // Line field scanner state: a private copy of the line and the scan position.
@@ -248,6 +255,10 @@ int RTFReadCharSetMap(const char* file, int csId) {
     }
   }
   FieldScanInit(nullptr);
+  int* runCodes = map == genCharMap ? genRunCodes : symRunCodes;
+  for (int c = 0; c < kMapSize; ++c) {
+    runCodes[c] = c != 0 && IsPlainTextByte(static_cast<unsigned char>(c)) ? map[c] : 0;
+  }
   *loaded = true;
   RefreshReadyCharMap();
   return 1;

@@ -64,6 +64,8 @@ int prevByte = EOF;    // previous byte read; EOF after reset and after end of i
 bool bumpLine = true;  // the next byte read starts a new line
 
 RTFFuncPtr classHandlers[rtfMaxClass];
+RTFFuncPtr runTextHandler = nullptr;  // the text handler the run handler stands for
+RTFTextRunFunc runHandler = nullptr;
 RTFFuncPtr destHandlers[rtfMaxDestination];
 
 RTFMessageFunc messageHandler = DefaultMessageHandler;
@@ -118,12 +120,6 @@ inline int ReadInputChar() {
   return ReadInputChar(&appended);
 }
 
-// Bytes that are a whole text token by themselves and leave the line count
-// alone: everything except the braces, the backslash, tab, CR and LF.
-constexpr bool IsPlainTextByte(unsigned char c) {
-  return c != '{' && c != '}' && c != '\\' && c != '\t' && c != '\r' && c != '\n';
-}
-
 struct PlainTextTable {
   bool plain[256];
   constexpr PlainTextTable() : plain() {
@@ -131,6 +127,37 @@ struct PlainTextTable {
   }
 };
 constexpr PlainTextTable kPlainText;
+
+// Offers the run of text bytes at inputPos to the run handler. When it takes
+// some, the input, the counters and the current token are left exactly as
+// the token-by-token route would leave them after the last byte taken.
+// Returns whether it took any.
+inline bool DispatchTextRun() {
+  if (runHandler == nullptr || classHandlers[ClassText] != runTextHandler || pushedClass >= 0 ||
+      pendingByte != EOF || bumpLine) {
+    return false;
+  }
+  const int* codes = rtfReadyRunCodes;
+  if (codes == nullptr || inputPos == inputEnd || codes[*inputPos] == 0) return false;
+  const std::size_t n = static_cast<std::size_t>(inputEnd - inputPos);
+  const std::size_t taken = runHandler(inputPos, n, codes);
+  if (taken == 0) return false;
+  const std::size_t k = taken < n ? taken : n;
+  const unsigned char last = inputPos[k - 1];
+  inputPos += k;
+  tokenClass = ClassText;
+  tokenMajor = last;
+  tokenMinor = codes[last];
+  tokenParam = NoParam;
+  tokenText[0] = static_cast<char>(last);
+  tokenText[1] = '\0';
+  tokenTextLen = 1;
+  linePosition = k < static_cast<std::size_t>(INT_MAX - linePosition)
+                     ? linePosition + static_cast<int>(k)
+                     : INT_MAX;
+  prevByte = last;
+  return true;
+}
 
 // Most tokens of a document are single text bytes. When the next one is
 // such a byte, with no token or byte pending and no line change owed, this
@@ -371,6 +398,8 @@ void RTFInitReader() {
   tabKey = RTFFindKey("tab", 3);
 
   for (RTFFuncPtr& h : classHandlers) h = nullptr;
+  runTextHandler = nullptr;
+  runHandler = nullptr;
   for (RTFFuncPtr& h : destHandlers) h = nullptr;
   RTFSetDestHandler(0, ReadFontTbl);
   RTFSetDestHandler(6, ReadColorTbl);
@@ -396,6 +425,8 @@ void RTFInitReader() {
 
 void RTFReadDocument() {
   for (;;) {
+    // Runs of plain text go to the run handler in one call.
+    if (DispatchTextRun()) continue;
     // RTFNextToken and RTFDispatchToken in one for the common single text
     // byte (a text token is never a destination); other tokens take the
     // general route.
@@ -477,6 +508,11 @@ void RTFSynthesizeToken(int cls, int major, int minor, int param, const char* wo
 
 void RTFSetClassHandler(int cls, RTFFuncPtr handler) {
   if (cls >= 0 && cls < rtfMaxClass) classHandlers[cls] = handler;
+}
+
+void RTFSetTextRunHandler(RTFFuncPtr textHandler, RTFTextRunFunc handler) {
+  runTextHandler = textHandler;
+  runHandler = handler;
 }
 
 RTFFuncPtr RTFGetClassHandler(int cls) {

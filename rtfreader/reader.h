@@ -8,6 +8,7 @@
 // RTFInitReader(), install class handlers, RTFReadDocument().
 #pragma once
 
+#include <cstddef>
 #include <cstdio>
 
 #include "rtfreader/controlwords.h"
@@ -77,6 +78,18 @@ void RTFSynthesizeToken(int cls, int major, int minor, int param, const char* wo
 
 void RTFSetClassHandler(int cls, RTFFuncPtr handler);
 RTFFuncPtr RTFGetClassHandler(int cls);
+
+// A faster way for a text handler to take plain text: RTFReadDocument hands
+// it the buffered input at the current position with, per byte value, the
+// byte's standard character code when the byte is a whole text token by
+// itself (no brace, backslash, tab, CR, LF or NUL) mapped to a code other
+// than 0, else 0. It handles a prefix of bytes whose codes are not 0 exactly
+// as `textHandler` would handle them one token at a time and returns the
+// prefix's length (0 to n); the reader makes the last byte handled the
+// current token and goes on as usual. Used only while `textHandler` is the
+// ClassText handler; RTFInitReader removes it.
+using RTFTextRunFunc = std::size_t (*)(const unsigned char* text, std::size_t n, const int* codes);
+void RTFSetTextRunHandler(RTFFuncPtr textHandler, RTFTextRunFunc runHandler);
 void RTFSetDestHandler(int dest, RTFFuncPtr handler);
 RTFFuncPtr RTFGetDestHandler(int dest);
 

@@ -9,3 +9,14 @@ void RTFFreeTables();
 // RTFMapChar returns for a byte 0 to 255) and through RTFMapChar while it is
 // nullptr, which reads the map first.
 extern const int* rtfReadyCharMap;
+
+// Bytes that are a whole text token by themselves and leave the line count
+// alone: everything except the braces, the backslash, tab, CR and LF.
+constexpr bool IsPlainTextByte(unsigned char c) {
+  return c != '{' && c != '}' && c != '\\' && c != '\t' && c != '\r' && c != '\n';
+}
+
+// Alongside rtfReadyCharMap: per byte, its standard code when the byte is a
+// plain text byte (not NUL, which the reader drops) with a code other than 0,
+// else 0. These are the codes a text run handler receives.
+extern const int* rtfReadyRunCodes;

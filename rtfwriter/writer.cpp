@@ -543,6 +543,36 @@ void WriteTextToken() {
   writeTextGeneral();
 }
 
+// A run of plain text bytes (see RTFSetTextRunHandler): while nothing is
+// pending and every byte's map entry is one byte, the bytes go straight into
+// the output buffer, as WriteTextToken's common case would write them one at
+// a time. Stops at the first byte that needs the general path.
+std::size_t WriteTextRun(const unsigned char* text, std::size_t n, const int* codes) {
+  const WriterLevel& lv = cur();
+  if (state.inNumberText || state.inBookmark || plainText || state.numberTextPending ||
+      lv.colourChanged || (lv.styleChanged && lv.styleByte != state.lastStyleWritten)) {
+    return 0;
+  }
+  std::size_t i = 0;
+  while (i < n) {
+    if (outLen == kOutBufSize) flushOutput();
+    const std::size_t stop = n - i < kOutBufSize - outLen ? n : i + (kOutBufSize - outLen);
+    uint8_t* out = outBuf + outLen;
+    const std::size_t from = i;
+    for (; i < stop; ++i) {
+      const int code = codes[text[i]];
+      if (code <= 0 || code >= rtfStdCharCount) break;
+      const int b = singleByteOutput[code];
+      if (b < 0) break;
+      *out++ = static_cast<uint8_t>(b);
+    }
+    outLen += i - from;
+    if (i < stop) break;
+  }
+  if (i > 0) state.optDest = kOptNone;
+  return i;
+}
+
 // ---- Control words.
 
 // The on/off rule of toggle words: off when the word's text ends in "0".
@@ -854,6 +884,7 @@ int TextWriterInit() {
   RTFSetClassHandler(ClassUnknown, IgnoreUnknownToken);
   RTFSetClassHandler(ClassGroup, WriteGroupToken);
   RTFSetClassHandler(ClassText, WriteTextToken);
+  RTFSetTextRunHandler(WriteTextToken, WriteTextRun);
   RTFSetClassHandler(ClassControl, WriteControlToken);
 
   WriterLevel& lv = cur();

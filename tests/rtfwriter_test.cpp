@@ -326,7 +326,9 @@ class WriterBytesTest : public WriterTest {
   }
 
   // Runs the reader and the writer over `rtf`; returns the bytes written.
-  std::string convert(const std::string& rtf, int* initResult = nullptr) {
+  // Without `textRuns` every text byte reaches the writer as a token of its
+  // own.
+  std::string convert(const std::string& rtf, int* initResult = nullptr, bool textRuns = true) {
     const fs::path in = dir_.write("in.rtf", rtf);
     const fs::path out = dir_.path() / "out.txt";
     if (std::freopen(in.c_str(), "r", stdin) == nullptr) throw std::runtime_error("freopen");
@@ -336,12 +338,19 @@ class WriterBytesTest : public WriterTest {
     TextWriterSetOutput(f);
     const int ready = TextWriterInit();
     if (initResult != nullptr) *initResult = ready;
-    if (ready) {
-      RTFReadDocument();
-      TextWriterFinish();
+    if (!textRuns) RTFSetTextRunHandler(nullptr, nullptr);
+    std::string fatal;
+    try {
+      if (ready) {
+        RTFReadDocument();
+        TextWriterFinish();
+      }
+    } catch (const std::runtime_error& e) {
+      fatal = e.what();
     }
     TextWriterSetOutput(nullptr);  // hands over the buffered bytes
     std::fclose(f);
+    if (!fatal.empty()) return readFile(out) + "\nFATAL: " + fatal;
     return readFile(out);
   }
 };
@@ -508,6 +517,82 @@ TEST_F(WriterBytesTest, WritesExpectedBytes) {
     EXPECT_EQ(hex(got), hex("\x7F\x40" + c.expected));
   }
   EXPECT_TRUE(messages.empty()) << messages.front();
+}
+
+// The reader hands runs of plain text to the writer in one call; whatever
+// the writer's state, the bytes, and the position a fatal error reports,
+// must be those of one token per byte.
+TEST_F(WriterBytesTest, TextRunsWriteWhatSingleTokensWrite) {
+  std::vector<std::string> docs;
+  for (const BytesCase& c : kBytesCases) docs.push_back(document(c.body));
+  for (const char* file : {"lo-garden-notes.rtf", "lo-orchard.rtf", "lo-river-journal.rtf"}) {
+    docs.push_back(readFile(fs::path(TAMSEL_SOURCE_DIR) / "tests/data/rtfwriter" / file));
+  }
+  // Random documents from fragments that change the writer's state between
+  // and inside runs: styles, colours, caps, fonts (Symbol switches the
+  // character set), number text, bookmarks, bytes with multi-byte, empty or
+  // missing map entries, NUL, line ends, and unbalanced braces (a fatal error
+  // after a run reports its position).
+  const char* const fragments[] = {
+      "abc def ghij",
+      "qrstu vwxyz",
+      "MNOP",
+      " ",
+      "\\'92",
+      "\\'85",
+      "\\'b7",
+      "\\'a7",
+      "{\\b ",
+      "{\\i\\cf1 ",
+      "}",
+      "\\par ",
+      "\\par\n",
+      "\\\n",
+      "\\line ",
+      "\\caps ",
+      "\\caps0 ",
+      "\\scaps ",
+      "\\plain ",
+      "\\f1 ",
+      "\\f0 ",
+      "\\s2 ",
+      "\\tab ",
+      "\\qc ",
+      "\\li720 ",
+      "{\\pntext \\'b7\\tab}",
+      "{\\*\\bkmkstart m}",
+      "{\\*\\bkmkend m}",
+      "{\\*\\unknown skipped text}",
+      "<NUL>",
+      "\r\n",
+      "\\'7f",
+      "{\\footnote note text}",
+      "\\cell ",
+  };
+  const std::size_t count = sizeof fragments / sizeof fragments[0];
+  std::uint32_t seed = 12345;
+  auto next = [&seed](std::uint32_t n) {
+    seed = seed * 1103515245u + 12345u;
+    return (seed >> 16) % n;
+  };
+  for (int d = 0; d < 200; ++d) {
+    std::string body;
+    const std::uint32_t pieces = 5 + next(60);
+    for (std::uint32_t i = 0; i < pieces; ++i) {
+      const std::string fragment = fragments[next(count)];
+      body += fragment == "<NUL>" ? std::string(1, '\0') : fragment;
+    }
+    docs.push_back(d % 10 == 9 ? document(body) + "}}" : document(body));
+  }
+  for (bool plain : {false, true}) {
+    TextWriterSetPlain(plain);
+    for (std::size_t i = 0; i < docs.size(); ++i) {
+      SCOPED_TRACE("document " + std::to_string(i) + (plain ? ", plain" : ""));
+      const std::string single = convert(docs[i], nullptr, false);
+      EXPECT_EQ(hex(convert(docs[i])), hex(single));
+    }
+  }
+  TextWriterSetPlain(false);
 }
 
 TEST_F(WriterBytesTest, BookmarkBufferIsBounded) {
