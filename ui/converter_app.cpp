@@ -2,23 +2,9 @@
 #include "ui/converter_app.h"
 
 #include <QApplication>
-#include <cstdlib>
 #include <utility>
 
 #include "ui/icon.h"
-
-namespace {
-
-bool isSet(const char* name) {
-  const char* value = std::getenv(name);
-  return value != nullptr && *value != '\0';
-}
-
-}  // namespace
-
-bool hasDisplay() {
-  return isSet("DISPLAY") || isSet("WAYLAND_DISPLAY") || isSet("QT_QPA_PLATFORM");
-}
 
 ConverterApp::ConverterApp(ConverterSettings settings, QStringList commandLine)
     : settings_(std::move(settings)), commandLine_(std::move(commandLine)) {}

@@ -6,11 +6,7 @@
 #include <QStringList>
 
 #include "ui/converter_dialog.h"
-
-// True when a Qt platform can be expected to start: DISPLAY,
-// WAYLAND_DISPLAY or QT_QPA_PLATFORM is set and not empty. Uses no Qt, so a
-// program can ask before it creates anything of Qt's.
-bool hasDisplay();
+#include "ui/display.h"
 
 class ConverterApp {
  public:
