@@ -11,12 +11,11 @@
 
 #include "convert/job.h"
 #include "convert/library.h"
+#include "convert/modules.h"
 #include "convert/progress.h"
 #include "convert/rtfrun.h"
 #include "hotsync/hotsync.h"
-#include "html/html.h"
 #include "palmdoc/palmdoc.h"
-#include "pdf/pdf.h"
 #include "rtfwriter/writer.h"
 
 namespace {
@@ -42,17 +41,37 @@ bool isBarePattern(const std::string& name) {
   return false;
 }
 
-// The converters that write a temporary text file, by file type.
+// The HTML and PDF converters are reached through their modules' tables
+// (convert/modules.h), which folioforge loads only for a file of their type.
+// The SGML search path and the plain-text switch are the HTML converter's
+// own, so they are set just before it runs.
+const char* runHtml(bool plain) {
+  const char* error = nullptr;
+  const HtmlModule* html = htmlModule(&error);
+  if (html == nullptr) return error;
+  if (const char* msg = html->setSgmlSearchPath()) return msg;
+  html->setPlainText(plain);
+  return html->convert();
+}
+
+const char* runPdf(bool) {
+  const char* error = nullptr;
+  const PdfModule* pdf = pdfModule(&error);
+  return pdf != nullptr ? pdf->convert() : error;
+}
+
+// The converters that write a temporary text file, by file type; `plain`
+// asks for a book without format codes.
 struct Converter {
   const char* fileType;
-  const char* (*run)();
+  const char* (*run)(bool plain);
 };
 
 constexpr Converter kConverters[] = {
-    {"rtf", [] { return convertRtf(reportFatalAndExit); }},
-    {"pdf", convertPdf},
-    {"html", convertHtml},
-    {"htm", convertHtml},
+    {"rtf", [](bool) { return convertRtf(reportFatalAndExit); }},
+    {"pdf", runPdf},
+    {"html", runHtml},
+    {"htm", runHtml},
 };
 
 const Converter* converterFor(const std::string& fileType) {
@@ -69,10 +88,6 @@ void runConversion(ConverterUi& ui) {
   DialogFields& f = ui.fields();
 
   if (const char* msg = checkLibraryDirectory()) {
-    ui.showMessage(msg);
-    return;
-  }
-  if (const char* msg = setSgmlSearchPath()) {
     ui.showMessage(msg);
     return;
   }
@@ -111,9 +126,8 @@ void runConversion(ConverterUi& ui) {
     job.tempTextPath = job.inputPath;
   } else {
     TextWriterSetPlain(f.plainText);
-    setHtmlPlainText(f.plainText);
     const bool claimed = claimTempTextName(job);
-    if (const char* msg = converter->run()) {
+    if (const char* msg = converter->run(f.plainText)) {
       releaseEmptyTempText(job, claimed);
       ui.showMessage(msg);
       return;

@@ -1,15 +1,17 @@
 // folioforge: converts RTF, HTML, PDF and plain-text files into PalmDOC
 // e-books, in its dialog or headless with --convert; see --help. The
-// headless path never starts Qt, so it runs without a display.
-#include <QFile>
-#include <QStringList>
+// headless path never starts Qt, so it runs without a display. The dialog
+// and the HTML and PDF converters are modules, loaded only when needed
+// (convert/modules.h).
 #include <cstdio>
 #include <iterator>
 #include <string>
+#include <vector>
 
 #include "convert/cli.h"
 #include "convert/extract.h"
-#include "ui/converter_app.h"
+#include "convert/modules.h"
+#include "ui/display.h"
 
 #ifndef FOLIOFORGE_VERSION
 #define FOLIOFORGE_VERSION "0.0.0"
@@ -76,11 +78,15 @@ int runDialog(const CliSettings& settings) {
                  "  folioforge --convert [--title TITLE] [--install] FILE...\n");
     return 2;
   }
-  QStringList files;
-  for (const std::string& f : settings.inputs) files << QFile::decodeName(f.c_str());
-  ConverterSettings dialog;
-  dialog.convert = runConversion;
-  return ConverterApp(dialog, files).run("folioforge");
+  const char* error = nullptr;
+  const DialogModule* dialog = dialogModule(&error);
+  if (dialog == nullptr) {
+    std::fprintf(stderr, "folioforge: %s\n", error);
+    return 1;
+  }
+  std::vector<const char*> files;
+  for (const std::string& f : settings.inputs) files.push_back(f.c_str());
+  return dialog->run("folioforge", files.data(), static_cast<int>(files.size()), runConversion);
 }
 
 }  // namespace
