@@ -770,6 +770,15 @@ inline uint32_t IndexHash(const char* s, int len) {
   return h;
 }
 
+// Whether the first len bytes of a and b agree. Control words are short: a
+// loop in line costs less than a call to memcmp.
+inline bool SameWord(const char* a, const char* b, int len) {
+  for (int i = 0; i < len; ++i) {
+    if (a[i] != b[i]) return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 const RTFKey* const rtfKeyTable = keyTable;
@@ -808,7 +817,7 @@ const RTFKey* RTFFindKey(const char* word, int len) {
     int entry = keyIndex[slot];
     if (entry == 0) return nullptr;
     int row = entry - 1;
-    if (keyLengths[row] == len && std::memcmp(keyTable[row].rtfKStr, word, len) == 0) {
+    if (keyLengths[row] == len && SameWord(keyTable[row].rtfKStr, word, len)) {
       return &keyTable[row];
     }
     slot = (slot + 1) & (kIndexSize - 1);

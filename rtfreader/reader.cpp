@@ -3,6 +3,7 @@
 // stack, handler tables and dispatch, and the warning and fatal channels.
 #include "rtfreader/reader.h"
 
+#include <charconv>
 #include <climits>
 #include <cstdarg>
 #include <cstddef>
@@ -93,7 +94,7 @@ inline bool AppendTokenByte(int c) {
 // Reads one byte, appends it to tokenText and counts lines and positions: the
 // byte after CR, LF or CR LF starts a new line at position 1. The counters
 // saturate rather than overflow on endless input.
-inline int ReadInputChar(bool* appended) {
+[[gnu::noinline]] int ReadInputCharGeneral(bool* appended) {
   int c = NextInputByte();
   *appended = c != EOF && AppendTokenByte(c);
   bool bump = bumpLine;
@@ -113,6 +114,22 @@ inline int ReadInputChar(bool* appended) {
   }
   prevByte = c;
   return c;
+}
+
+// ReadInputChar with the common case in line: a buffered byte that is not a
+// line end, with no line change owed, only moves the position on.
+inline int ReadInputChar(bool* appended) {
+  if (inputPos != inputEnd && !bumpLine) {
+    const int c = *inputPos;
+    if (c != '\r' && c != '\n') {
+      ++inputPos;
+      *appended = AppendTokenByte(c);
+      if (linePosition < INT_MAX) ++linePosition;
+      prevByte = c;
+      return c;
+    }
+  }
+  return ReadInputCharGeneral(appended);
 }
 
 inline int ReadInputChar() {
@@ -195,7 +212,72 @@ inline void SetControl(const RTFKey* key) {
 
 // Reads a control word's letters (the first is already in tokenText), looks
 // it up, then reads its optional sign and digits and settles the delimiter.
+// Saturating addition for the counters.
+inline int AddCount(int count, std::size_t n) {
+  return n < static_cast<std::size_t>(INT_MAX - count) ? count + static_cast<int>(n) : INT_MAX;
+}
+
+// The delimiter after a control word: a space belongs to the word, any other
+// byte begins the next token. Either way it is not part of the token text.
+inline void EndControlWord() {
+  bool appended;
+  const int c = ReadInputChar(&appended);
+  if (c == EOF) return;
+  if (c != ' ') pendingByte = c;
+  if (appended) tokenText[--tokenTextLen] = '\0';
+}
+
+// ScanControlWord for the common case: the word's letters, its parameter
+// and the delimiter are all in the buffer and the token text has room for
+// them. Takes them in one go, with the same token, text and counters as the
+// byte-by-byte scan; returns false, having changed nothing, otherwise.
+inline bool ScanBufferedControlWord() {
+  const unsigned char* const p = inputPos;
+  const unsigned char* const e = inputEnd;
+  const unsigned char* q = p;
+  while (q != e && IsAsciiLetter(*q)) ++q;
+  const unsigned char* const wordEnd = q;
+  const bool negative = q != e && *q == '-';
+  if (negative) ++q;
+  const unsigned char* const digits = q;
+  while (q != e && IsDigit(*q)) ++q;
+  if (q == e) return false;
+  const std::size_t n = static_cast<std::size_t>(q - p);
+  if (static_cast<std::size_t>(tokenTextLen) + n + 1 > rtfBufSiz - 1) return false;
+
+  char* text = tokenText;
+  int len = tokenTextLen;
+  std::memcpy(text + len, p, n);
+  const int wordLen = 1 + static_cast<int>(wordEnd - p);  // the first letter is in already
+  len += static_cast<int>(n);
+  text[len] = '\0';
+  tokenTextLen = len;
+  if (n > 0) {
+    linePosition = AddCount(linePosition, n);
+    prevByte = q[-1];
+  }
+  inputPos = q;
+
+  const RTFKey* key = RTFFindKey(text + 1, wordLen);
+  if (key != nullptr) {
+    SetControl(key);
+  } else {
+    tokenClass = ClassUnknown;
+  }
+  if (digits != q) {
+    int64_t value = 0;
+    for (const unsigned char* d = digits; d != q; ++d) {
+      if (value < INT_MAX) value = value * 10 + (*d - '0');
+    }
+    if (value > INT_MAX) value = INT_MAX;
+    tokenParam = static_cast<int>(negative ? -value : value);
+  }
+  EndControlWord();
+  return true;
+}
+
 void ScanControlWord() {
+  if (ScanBufferedControlWord()) return;
   int wordLen = 1;
   int c;
   bool appended;
@@ -501,9 +583,17 @@ void RTFSynthesizeToken(int cls, int major, int minor, int param, const char* wo
   tokenMajor = major;
   tokenMinor = minor;
   tokenParam = param;
-  int n = param == NoParam ? std::snprintf(tokenText, rtfBufSiz, "%s", word)
-                           : std::snprintf(tokenText, rtfBufSiz, "%s%d", word, param);
-  tokenTextLen = n < 0 ? 0 : (n >= rtfBufSiz ? rtfBufSiz - 1 : n);
+  // The word and the parameter in decimal, cut to the buffer; formatted by
+  // hand, since style expansion synthesises a token for every based-on link.
+  std::size_t n = 0;
+  for (const char* w = word; *w != '\0' && n < rtfBufSiz - 1; ++w) tokenText[n++] = *w;
+  if (param != NoParam) {
+    char digits[16];
+    const std::to_chars_result r = std::to_chars(digits, digits + sizeof digits, param);
+    for (const char* d = digits; d != r.ptr && n < rtfBufSiz - 1; ++d) tokenText[n++] = *d;
+  }
+  tokenText[n] = '\0';
+  tokenTextLen = static_cast<int>(n);
 }
 
 void RTFSetClassHandler(int cls, RTFFuncPtr handler) {
