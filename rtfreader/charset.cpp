@@ -17,7 +17,7 @@
 // The map in use when it has been read (see reader_internal.h); nullptr
 // while it still has to be read.
 const int* rtfReadyCharMap = nullptr;
-const int* rtfReadyRunCodes = nullptr;
+RTFRunCodes rtfReadyRunCodes = {nullptr, 0};
 
 namespace {
 
@@ -112,9 +112,13 @@ int symCharMap[kMapSize];
 bool haveGenCharSet = false;
 bool haveSymCharSet = false;
 int* curCharMap = genCharMap;
-// The run codes of each map (see rtfReadyRunCodes), made when it is read.
+// The run codes of each map (see rtfReadyRunCodes), made when it is read,
+// and their versions, each new one taken from the count of maps read.
 int genRunCodes[kMapSize];
 int symRunCodes[kMapSize];
+unsigned long genRunVersion = 0;
+unsigned long symRunVersion = 0;
+unsigned long mapsRead = 0;
 
 // Keeps rtfReadyCharMap and rtfReadyRunCodes in step with the map in use and
 // its loaded flag.
@@ -122,7 +126,13 @@ void RefreshReadyCharMap() {
   const bool symbol = curCharMap == symCharMap;
   const bool loaded = symbol ? haveSymCharSet : haveGenCharSet;
   rtfReadyCharMap = loaded ? curCharMap : nullptr;
-  rtfReadyRunCodes = loaded ? (symbol ? symRunCodes : genRunCodes) : nullptr;
+  if (!loaded) {
+    rtfReadyRunCodes = {nullptr, 0};
+  } else if (symbol) {
+    rtfReadyRunCodes = {symRunCodes, symRunVersion};
+  } else {
+    rtfReadyRunCodes = {genRunCodes, genRunVersion};
+  }
 }
 
 // Line field scanner state: a private copy of the line and the scan position.
@@ -259,6 +269,7 @@ int RTFReadCharSetMap(const char* file, int csId) {
   for (int c = 0; c < kMapSize; ++c) {
     runCodes[c] = c != 0 && IsPlainTextByte(static_cast<unsigned char>(c)) ? map[c] : 0;
   }
+  (map == genCharMap ? genRunVersion : symRunVersion) = ++mapsRead;
   *loaded = true;
   RefreshReadyCharMap();
   return 1;

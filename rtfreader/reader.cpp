@@ -154,10 +154,11 @@ inline bool DispatchTextRun() {
       pendingByte != EOF || bumpLine) {
     return false;
   }
-  const int* codes = rtfReadyRunCodes;
+  const RTFRunCodes& run = rtfReadyRunCodes;
+  const int* codes = run.code;
   if (codes == nullptr || inputPos == inputEnd || codes[*inputPos] == 0) return false;
   const std::size_t n = static_cast<std::size_t>(inputEnd - inputPos);
-  const std::size_t taken = runHandler(inputPos, n, codes);
+  const std::size_t taken = runHandler(inputPos, n, run);
   if (taken == 0) return false;
   const std::size_t k = taken < n ? taken : n;
   const unsigned char last = inputPos[k - 1];

@@ -79,16 +79,25 @@ void RTFSynthesizeToken(int cls, int major, int minor, int param, const char* wo
 void RTFSetClassHandler(int cls, RTFFuncPtr handler);
 RTFFuncPtr RTFGetClassHandler(int cls);
 
+// Per byte value, the byte's standard character code when the byte is a
+// whole text token by itself (no brace, backslash, tab, CR, LF or NUL)
+// mapped to a code other than 0, else 0. `version` differs whenever the
+// contents may differ (another map, or a map read again), so what a handler
+// derives from a table stays good while the version is the same.
+struct RTFRunCodes {
+  const int* code;
+  unsigned long version;
+};
+
 // A faster way for a text handler to take plain text: RTFReadDocument hands
-// it the buffered input at the current position with, per byte value, the
-// byte's standard character code when the byte is a whole text token by
-// itself (no brace, backslash, tab, CR, LF or NUL) mapped to a code other
-// than 0, else 0. It handles a prefix of bytes whose codes are not 0 exactly
-// as `textHandler` would handle them one token at a time and returns the
-// prefix's length (0 to n); the reader makes the last byte handled the
+// it the buffered input at the current position with the run codes of the
+// character set in use. It handles a prefix of bytes whose codes are not 0
+// exactly as `textHandler` would handle them one token at a time and returns
+// the prefix's length (0 to n); the reader makes the last byte handled the
 // current token and goes on as usual. Used only while `textHandler` is the
 // ClassText handler; RTFInitReader removes it.
-using RTFTextRunFunc = std::size_t (*)(const unsigned char* text, std::size_t n, const int* codes);
+using RTFTextRunFunc = std::size_t (*)(const unsigned char* text, std::size_t n,
+                                       const RTFRunCodes& codes);
 void RTFSetTextRunHandler(RTFFuncPtr textHandler, RTFTextRunFunc runHandler);
 void RTFSetDestHandler(int dest, RTFFuncPtr handler);
 RTFFuncPtr RTFGetDestHandler(int dest);

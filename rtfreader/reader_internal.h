@@ -16,7 +16,6 @@ constexpr bool IsPlainTextByte(unsigned char c) {
   return c != '{' && c != '}' && c != '\\' && c != '\t' && c != '\r' && c != '\n';
 }
 
-// Alongside rtfReadyCharMap: per byte, its standard code when the byte is a
-// plain text byte (not NUL, which the reader drops) with a code other than 0,
-// else 0. These are the codes a text run handler receives.
-extern const int* rtfReadyRunCodes;
+// Alongside rtfReadyCharMap: the run codes of the map in use (code is
+// nullptr while rtfReadyCharMap is).
+extern RTFRunCodes rtfReadyRunCodes;

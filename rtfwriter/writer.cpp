@@ -543,15 +543,28 @@ void WriteTextToken() {
   writeTextGeneral();
 }
 
+// Per input byte, the output byte (or -1 for the general path), made from
+// the reader's run codes and the one-byte output entries; rebuilt when either
+// changes.
+std::array<int16_t, 256> runOutput;
+unsigned long runOutputVersion = 0;  // version of the run codes it was made from; 0: none
+
 // A run of plain text bytes (see RTFSetTextRunHandler): while nothing is
 // pending and every byte's map entry is one byte, the bytes go straight into
 // the output buffer, as WriteTextToken's common case would write them one at
 // a time. Stops at the first byte that needs the general path.
-std::size_t WriteTextRun(const unsigned char* text, std::size_t n, const int* codes) {
+std::size_t WriteTextRun(const unsigned char* text, std::size_t n, const RTFRunCodes& codes) {
   const WriterLevel& lv = cur();
   if (state.inNumberText || state.inBookmark || plainText || state.numberTextPending ||
       lv.colourChanged || (lv.styleChanged && lv.styleByte != state.lastStyleWritten)) {
     return 0;
+  }
+  if (runOutputVersion != codes.version || codes.version == 0) {
+    for (int c = 0; c < 256; ++c) {
+      const int code = codes.code[c];
+      runOutput[c] = code > 0 && code < rtfStdCharCount ? singleByteOutput[code] : -1;
+    }
+    runOutputVersion = codes.version;
   }
   std::size_t i = 0;
   while (i < n) {
@@ -560,9 +573,7 @@ std::size_t WriteTextRun(const unsigned char* text, std::size_t n, const int* co
     uint8_t* out = outBuf + outLen;
     const std::size_t from = i;
     for (; i < stop; ++i) {
-      const int code = codes[text[i]];
-      if (code <= 0 || code >= rtfStdCharCount) break;
-      const int b = singleByteOutput[code];
+      const int b = runOutput[text[i]];
       if (b < 0) break;
       *out++ = static_cast<uint8_t>(b);
     }
@@ -897,6 +908,7 @@ int TextWriterInit() {
 
   const int mapRead = RTFReadOutputMap("palm-map", outputMap, 1);
   buildSingleByteOutput();  // also when the map is missing (and so emptied)
+  runOutputVersion = 0;
   if (mapRead == 0) {
     std::fputs("Can't read out map!\n", stderr);
     return 0;

@@ -530,9 +530,10 @@ TEST_F(WriterBytesTest, TextRunsWriteWhatSingleTokensWrite) {
   }
   // Random documents from fragments that change the writer's state between
   // and inside runs: styles, colours, caps, fonts (Symbol switches the
-  // character set), number text, bookmarks, bytes with multi-byte, empty or
-  // missing map entries, NUL, line ends, and unbalanced braces (a fatal error
-  // after a run reports its position).
+  // character set; \mac and \ansi read other maps mid-document), number
+  // text, bookmarks, bytes with multi-byte, empty or missing map entries,
+  // NUL, line ends, and unbalanced braces (a fatal error after a run reports
+  // its position).
   const char* const fragments[] = {
       "abc def ghij",
       "qrstu vwxyz",
@@ -568,6 +569,8 @@ TEST_F(WriterBytesTest, TextRunsWriteWhatSingleTokensWrite) {
       "\\'7f",
       "{\\footnote note text}",
       "\\cell ",
+      "\\mac ",
+      "\\ansi ",
   };
   const std::size_t count = sizeof fragments / sizeof fragments[0];
   std::uint32_t seed = 12345;
