@@ -5,6 +5,7 @@
 // the rows; each hit is confirmed by comparing the whole word.
 #include "rtfreader/controlwords.h"
 
+#include <bit>
 #include <cstdint>
 #include <cstring>
 
@@ -756,27 +757,57 @@ constexpr int kIndexSize = 4096;
 static_assert(kIndexSize > 2 * kKeyCount);
 
 int16_t keyIndex[kIndexSize];  // row number + 1; 0 marks an empty slot
-int keyLengths[kKeyCount];
 int longestKey = 0;
 bool hashesReady = false;
 
-// FNV-1a: spreads short, similar words better than the byte sum does.
-inline uint32_t IndexHash(const char* s, int len) {
-  uint32_t h = 2166136261u;
-  for (int i = 0; i < len; ++i) {
-    h ^= static_cast<unsigned char>(s[i]);
-    h *= 16777619u;
-  }
-  return h;
+// Words are compared and hashed as three 8-byte numbers, the bytes after the
+// word cleared; no keyword is longer than 17 bytes.
+constexpr int kWordChunks = 3;
+constexpr int kWordBytes = 8 * kWordChunks;
+
+struct KeyWord {
+  uint64_t chunk[kWordChunks];
+  int length;
+};
+KeyWord keyWords[kKeyCount];
+
+// Bytes 8i to 8i + 7 of a word of `len` bytes at p (first byte lowest), with
+// the bytes at and after len cleared. Reads 8 bytes at p + 8i.
+inline uint64_t WordChunk(const char* p, int i, int len) {
+  uint64_t v;
+  std::memcpy(&v, p + 8 * i, sizeof v);
+  if constexpr (std::endian::native == std::endian::big) v = __builtin_bswap64(v);
+  const int keep = len - 8 * i;
+  if (keep >= 8) return v;
+  if (keep <= 0) return 0;
+  return v & ((uint64_t{1} << (8 * keep)) - 1);
 }
 
-// Whether the first len bytes of a and b agree. Control words are short: a
-// loop in line costs less than a call to memcmp.
-inline bool SameWord(const char* a, const char* b, int len) {
-  for (int i = 0; i < len; ++i) {
-    if (a[i] != b[i]) return false;
+inline uint32_t IndexHash(const uint64_t (&chunk)[kWordChunks], int len) {
+  uint64_t h = chunk[0] * 0x9E3779B97F4A7C15u;
+  h ^= (chunk[1] + static_cast<uint64_t>(len)) * 0xC2B2AE3D27D4EB4Fu;
+  h ^= chunk[2] * 0x165667B19E3779F9u;
+  h ^= h >> 29;
+  h *= 0xBF58476D1CE4E5B9u;
+  return static_cast<uint32_t>(h >> 32);  // the well-mixed high half
+}
+
+// Looks up a word that can be read kWordBytes bytes long (the bytes after it
+// do not matter).
+inline const RTFKey* FindPaddedKey(const char* word, int len) {
+  const uint64_t chunk[kWordChunks] = {WordChunk(word, 0, len), WordChunk(word, 1, len),
+                                       WordChunk(word, 2, len)};
+  uint32_t slot = IndexHash(chunk, len) & (kIndexSize - 1);
+  for (;;) {
+    const int entry = keyIndex[slot];
+    if (entry == 0) return nullptr;
+    const KeyWord& k = keyWords[entry - 1];
+    if (k.length == len && k.chunk[0] == chunk[0] && k.chunk[1] == chunk[1] &&
+        k.chunk[2] == chunk[2]) {
+      return &keyTable[entry - 1];
+    }
+    slot = (slot + 1) & (kIndexSize - 1);
   }
-  return true;
 }
 
 }  // namespace
@@ -799,10 +830,15 @@ void InitKeywordHashes() {
   for (int i = 0; i < kKeyCount; ++i) {
     RTFKey& key = keyTable[i];
     key.rtfKHash = KeywordHash(key.rtfKStr);
-    int len = static_cast<int>(std::strlen(key.rtfKStr));
-    keyLengths[i] = len;
+    const int len = static_cast<int>(std::strlen(key.rtfKStr));
+    if (len > kWordBytes) continue;  // none is: a test finds every row
+    char padded[kWordBytes] = {};
+    std::memcpy(padded, key.rtfKStr, static_cast<std::size_t>(len));
+    KeyWord& k = keyWords[i];
+    for (int c = 0; c < kWordChunks; ++c) k.chunk[c] = WordChunk(padded, c, len);
+    k.length = len;
     if (len > longestKey) longestKey = len;
-    uint32_t slot = IndexHash(key.rtfKStr, len) & (kIndexSize - 1);
+    uint32_t slot = IndexHash(k.chunk, len) & (kIndexSize - 1);
     while (keyIndex[slot] != 0) slot = (slot + 1) & (kIndexSize - 1);
     keyIndex[slot] = static_cast<int16_t>(i + 1);
   }
@@ -812,16 +848,15 @@ void InitKeywordHashes() {
 const RTFKey* RTFFindKey(const char* word, int len) {
   if (!hashesReady) InitKeywordHashes();
   if (len <= 0 || len > longestKey) return nullptr;
-  uint32_t slot = IndexHash(word, len) & (kIndexSize - 1);
-  for (;;) {
-    int entry = keyIndex[slot];
-    if (entry == 0) return nullptr;
-    int row = entry - 1;
-    if (keyLengths[row] == len && SameWord(keyTable[row].rtfKStr, word, len)) {
-      return &keyTable[row];
-    }
-    slot = (slot + 1) & (kIndexSize - 1);
-  }
+  char padded[kWordBytes] = {};
+  std::memcpy(padded, word, static_cast<std::size_t>(len));
+  return FindPaddedKey(padded, len);
+}
+
+const RTFKey* FindKeyInBuffer(const char* word, int len) {
+  if (!hashesReady) InitKeywordHashes();
+  if (len <= 0 || len > longestKey) return nullptr;
+  return FindPaddedKey(word, len);
 }
 
 void LookupControlWord(const char* text) {

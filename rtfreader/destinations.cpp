@@ -366,9 +366,12 @@ const char* RTFApplyStyle(int number) {
     tokenMajor = e->major;
     tokenMinor = e->minor;
     tokenParam = e->param;
-    std::strncpy(tokenText, e->text, rtfBufSiz - 1);
-    tokenText[rtfBufSiz - 1] = '\0';
-    tokenTextLen = static_cast<int>(std::strlen(tokenText));
+    // Only the text itself is copied (strncpy would also clear the rest of
+    // the buffer, once for every element of every style applied).
+    const std::size_t len = strnlen(e->text, rtfBufSiz - 1);
+    std::memcpy(tokenText, e->text, len);
+    tokenText[len] = '\0';
+    tokenTextLen = static_cast<int>(len);
     RTFDispatchToken();
   }
 

@@ -259,7 +259,7 @@ inline bool ScanBufferedControlWord() {
   }
   inputPos = q;
 
-  const RTFKey* key = RTFFindKey(text + 1, wordLen);
+  const RTFKey* key = FindKeyInBuffer(text + 1, wordLen);  // the buffer holds rtfBufSiz bytes
   if (key != nullptr) {
     SetControl(key);
   } else {

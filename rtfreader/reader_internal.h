@@ -1,6 +1,8 @@
 // Hooks shared between the reader's own source files; not for other modules.
 #pragma once
 
+#include "rtfreader/reader.h"
+
 // Frees the font, colour and style lists (part of RTFInitReader).
 void RTFFreeTables();
 
@@ -19,3 +21,7 @@ constexpr bool IsPlainTextByte(unsigned char c) {
 // Alongside rtfReadyCharMap: the run codes of the map in use (code is
 // nullptr while rtfReadyCharMap is).
 extern RTFRunCodes rtfReadyRunCodes;
+
+// RTFFindKey for a word inside a buffer that can be read at least 24 bytes
+// from the word's start (the bytes after the word do not matter).
+const RTFKey* FindKeyInBuffer(const char* word, int len);

@@ -177,6 +177,24 @@ TEST(ControlWordTable, LookupSetsTokenOnlyWhenFound) {
   }
 }
 
+TEST(ControlWordTable, EveryRowIsFoundAndOnlyWholeWords) {
+  for (int i = 0; i < rtfKeyCount; ++i) {
+    const std::string word = rtfKeyTable[i].rtfKStr;
+    const int len = static_cast<int>(word.size());
+    EXPECT_EQ(RTFFindKey(word.c_str(), len), &rtfKeyTable[i]) << word;
+    // A prefix or a longer word is another word (or none).
+    const RTFKey* shorter = RTFFindKey(word.c_str(), len - 1);
+    if (shorter != nullptr) {
+      EXPECT_EQ(std::string(shorter->rtfKStr), word.substr(0, len - 1));
+    }
+    const std::string longer = word + "q";
+    const RTFKey* found = RTFFindKey(longer.c_str(), len + 1);
+    if (found != nullptr) {
+      EXPECT_EQ(std::string(found->rtfKStr), longer);
+    }
+  }
+}
+
 TEST(ControlWordTable, KeywordHashSumsSignedBytes) {
   EXPECT_EQ(KeywordHash(""), 0);
   EXPECT_EQ(KeywordHash("a"), 97);
