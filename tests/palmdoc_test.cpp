@@ -328,6 +328,151 @@ TEST(PalmDocCompress, FastEncoderEqualsReferenceAndRoundTrips) {
   EXPECT_GE(count, 4000);
 }
 
+// Text as the converters hand it over: prose with two-byte format codes
+// (0x7F and a code byte) around words, typographic quotes and accented
+// letters from Windows-1252, LF line ends.
+Bytes formattedText(std::mt19937& rng, std::size_t size) {
+  static const std::uint8_t kCodes[] = {0x40, 0x64, 0x82, 0x88, 0x90, 0x92, 0x94, 0x98, 0xD9, 0xF2};
+  static const std::uint8_t kHigh[] = {0x93, 0x94, 0x92, 0x97, 0xE9, 0xEF, 0xB7};
+  std::uniform_int_distribution<std::size_t> word(0, std::size(kWords) - 1);
+  std::uniform_int_distribution<std::size_t> code(0, std::size(kCodes) - 1);
+  std::uniform_int_distribution<std::size_t> high(0, std::size(kHigh) - 1);
+  std::uniform_int_distribution<int> pct(0, 99);
+  Bytes b;
+  while (b.size() < size) {
+    int r = pct(rng);
+    if (r < 20) {
+      for (int k = 0; k < 3; ++k) b.insert(b.end(), {0x7F, kCodes[code(rng)]});
+    } else if (r < 25) {
+      b.push_back(kHigh[high(rng)]);
+    } else if (r < 27) {
+      b.push_back('\n');
+    }
+    std::string w = kWords[word(rng)];
+    b.insert(b.end(), w.begin(), w.end());
+    b.push_back(pct(rng) < 90 ? ' ' : '.');
+  }
+  b.resize(size);
+  return b;
+}
+
+// Long chains: many strings that share their first three bytes and differ
+// after one to eight more.
+Bytes sharedPrefixes(std::mt19937& rng, std::size_t size) {
+  std::uniform_int_distribution<int> tail(0, 8);
+  std::uniform_int_distribution<int> letter('a', 'c');
+  Bytes b;
+  while (b.size() < size) {
+    b.insert(b.end(), {'a', 'b', 'c'});
+    for (int k = tail(rng); k > 0; --k) b.push_back(static_cast<std::uint8_t>(letter(rng)));
+  }
+  b.resize(size);
+  return b;
+}
+
+// A random pattern repeated, with one byte in `every` changed (none if 0).
+Bytes periodic(std::mt19937& rng, std::size_t size, std::size_t period, std::size_t every) {
+  Bytes pattern = randomBytes(rng, period, 256);
+  std::uniform_int_distribution<std::size_t> at(0, every > 0 ? every - 1 : 0);
+  Bytes b(size);
+  for (std::size_t i = 0; i < size; ++i) b[i] = pattern[i % period];
+  for (std::size_t i = 0; every > 0 && i + every <= size; i += every) b[i + at(rng)] ^= 0x55;
+  return b;
+}
+
+// Blocks repeated both 2047 bytes back (within reach of a copy) and 2048 or
+// 2049 bytes back (just out of reach), so the window edge decides.
+Bytes windowEdge(std::mt19937& rng, std::size_t size) {
+  Bytes b = randomBytes(rng, size, 256);
+  std::uniform_int_distribution<std::size_t> length(3, 12);
+  std::uniform_int_distribution<std::size_t> farther(2048, 2049);
+  for (std::size_t at = 2050; at + 16 < size; at += 29) {
+    std::size_t n = length(rng);
+    std::copy_n(b.begin() + static_cast<std::ptrdiff_t>(at - farther(rng)), n,
+                b.begin() + static_cast<std::ptrdiff_t>(at));
+    // The same bytes once more at 2047 back, where a copy may reach them.
+    std::copy_n(b.begin() + static_cast<std::ptrdiff_t>(at), n,
+                b.begin() + static_cast<std::ptrdiff_t>(at - 2047));
+  }
+  return b;
+}
+
+// Runs of escaped bytes between repeated stretches, so escape groups meet
+// copies, spaces and each other.
+Bytes escapeRuns(std::mt19937& rng, std::size_t size) {
+  std::uniform_int_distribution<int> kind(0, 3);
+  std::uniform_int_distribution<std::size_t> length(1, 12);
+  std::uniform_int_distribution<int> highByte(0x80, 0xFF);
+  std::uniform_int_distribution<int> lowByte(0x01, 0x08);
+  Bytes b;
+  while (b.size() < size) {
+    std::size_t n = length(rng);
+    switch (kind(rng)) {
+      case 0:
+        for (std::size_t k = 0; k < n; ++k) b.push_back(static_cast<std::uint8_t>(highByte(rng)));
+        break;
+      case 1:
+        for (std::size_t k = 0; k < n; ++k) b.push_back(static_cast<std::uint8_t>(lowByte(rng)));
+        break;
+      case 2:
+        b.push_back(' ');
+        break;
+      default:
+        if (b.size() > n) b.insert(b.end(), b.end() - static_cast<std::ptrdiff_t>(n), b.end());
+        break;
+    }
+  }
+  b.resize(size);
+  return b;
+}
+
+TEST(PalmDocCompress, FastEncoderEqualsReferenceOnLongChainsAndWindowEdges) {
+  std::mt19937 rng(20261213);
+  std::uniform_int_distribution<std::size_t> anySize(0, palmdoc::kRecordSize);
+  struct Kind {
+    const char* name;
+    Bytes (*make)(std::mt19937&, std::size_t);
+    int records;
+  };
+  const Kind kinds[] = {
+      {"formatted text", formattedText, 200},
+      {"shared prefixes", sharedPrefixes, 60},
+      {"window edge", windowEdge, 60},
+      {"escape runs", escapeRuns, 150},
+  };
+  for (const auto& k : kinds) {
+    for (int i = 0; i < k.records; ++i) {
+      // Every other record full, where the window slides furthest.
+      std::size_t size = i % 2 == 0 ? palmdoc::kRecordSize : anySize(rng);
+      checkRecord(k.make(rng, size), k.name, i);
+    }
+  }
+  // Patterns of every period up to 24, repeated exactly or with changes.
+  for (std::size_t period = 1; period <= 24; ++period) {
+    for (std::size_t every : {0, 7, 50, 500}) {
+      checkRecord(periodic(rng, palmdoc::kRecordSize, period, every), "periodic",
+                  static_cast<int>(period));
+    }
+  }
+}
+
+TEST(PalmDocCompress, FastEncoderEqualsReferenceAtEveryRecordLength) {
+  // One text cut to every length from 0 to a full record: each length ends
+  // the record at another point of its copies, escapes and spaces, where the
+  // cap before the last byte and the three final literals apply.
+  std::mt19937 rng(4096);
+  Bytes text = formattedText(rng, palmdoc::kRecordSize);
+  // Long repeats, so that copies run into the end of the record often.
+  for (std::size_t at = 300; at + 40 < text.size(); at += 97) {
+    std::copy_n(text.begin() + static_cast<std::ptrdiff_t>(at - 250), 30,
+                text.begin() + static_cast<std::ptrdiff_t>(at));
+  }
+  for (std::size_t n = 0; n <= text.size(); ++n) {
+    checkRecord(Bytes(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(n)), "cut",
+                static_cast<int>(n));
+  }
+}
+
 // ---------------------------------------------------------------------------
 // Decoder: bounded, and refuses broken streams instead of reading or writing
 // out of bounds.
