@@ -54,15 +54,9 @@ class RecordBuffer {
  private:
   struct Areas;
 
-  void emitLiteral(std::uint8_t c, bool& space);
-  void emitCopy(std::size_t distance, std::size_t length, bool& space);
-  void emitEscaped(std::uint8_t c);
-
   std::unique_ptr<Areas> areas_;
   std::uint8_t* data_;
   std::uint32_t length_ = 0;
-  std::uint8_t* out_ = nullptr;          // write position in the working area
-  std::uint8_t* escapeGroup_ = nullptr;  // count byte of an escape group ending at out_
 };
 
 // Decodes one record's code stream into `out` (replacing its contents),
