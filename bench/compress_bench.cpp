@@ -1,5 +1,6 @@
 // Speed of the PalmDOC record encoder on full 4096-byte records of English
-// prose, of random bytes, and of one repeated byte.
+// prose, of prose with format codes as the converters write it, of random
+// bytes, and of one repeated byte.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
@@ -19,6 +20,33 @@ std::vector<Record> proseRecords() {
   textgen::Random rng(1);
   std::string text;
   textgen::appendProse(text, kRecords * palmdoc::kRecordSize, rng);
+  std::vector<Record> records;
+  for (std::size_t i = 0; i < kRecords; ++i) {
+    records.emplace_back(text.begin() + i * palmdoc::kRecordSize,
+                         text.begin() + (i + 1) * palmdoc::kRecordSize);
+  }
+  return records;
+}
+
+// Prose as the converters hand it over: two-byte format codes (0x7F and a
+// code byte) around some words, and Windows-1252 quotes.
+std::vector<Record> formattedRecords() {
+  static const char* const kCodes[] = {"\x7F\x92\x7F\x94\x7F\x98", "\x7F\x90\x7F\x94\x7F\x98",
+                                       "\x7F\x40", "\x7F\x88\x7F\xD9"};
+  textgen::Random rng(3);
+  std::string prose;
+  textgen::appendProse(prose, kRecords * palmdoc::kRecordSize, rng);
+  std::string text;
+  for (char c : prose) {
+    text += c;
+    if (c != ' ') continue;
+    std::uint32_t r = rng.below(100);
+    if (r < 10) {
+      text += kCodes[r % 4];
+    } else if (r < 13) {
+      text += '\x93';
+    }
+  }
   std::vector<Record> records;
   for (std::size_t i = 0; i < kRecords; ++i) {
     records.emplace_back(text.begin() + i * palmdoc::kRecordSize,
@@ -59,6 +87,12 @@ void BM_CompressProse(benchmark::State& state) {
   compressRecords(state, records);
 }
 BENCHMARK(BM_CompressProse);
+
+void BM_CompressFormatted(benchmark::State& state) {
+  static const auto records = formattedRecords();
+  compressRecords(state, records);
+}
+BENCHMARK(BM_CompressFormatted);
 
 void BM_CompressRandom(benchmark::State& state) {
   static const auto records = randomRecords();
