@@ -49,9 +49,10 @@ constexpr std::uint16_t kNone = 0xFFFF;  // above every position in a record
 // of this many.
 constexpr std::size_t kDropGroup = 16;
 
-// Slack after the text: the reads of up to 8 bytes at any position that
-// starts a copy, or 8 bytes on from there, and those of the hashing stay
-// inside it.
+// Slack after the text, zeroed for each record. The searches read 8 bytes at
+// positions up to 4 before the record's end and 8 bytes from 7 on, the
+// hashing up to 2 bytes past the chained positions rounded up to 16: at
+// most 14 bytes past the end.
 constexpr std::size_t kPadding = 16;
 
 // No input byte costs more than two code bytes.
@@ -74,8 +75,8 @@ inline std::uint64_t load64(const std::uint8_t* p) {
 constexpr std::uint16_t kHashMul0 = 0x9E37;
 constexpr std::uint16_t kHashMul2 = 0x79B9;
 
-#if defined(__has_builtin)
-#if __has_builtin(__builtin_shufflevector)
+#if defined(__has_builtin) && defined(__BYTE_ORDER__)
+#if __has_builtin(__builtin_shufflevector) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
 #define PALMDOC_VECTOR_HASH 1
 #endif
 #endif
@@ -83,9 +84,7 @@ constexpr std::uint16_t kHashMul2 = 0x79B9;
 #if defined(PALMDOC_VECTOR_HASH)
 // Sixteen positions at a time: the 16-bit lanes of the loads at p and p + 1
 // hold the first two bytes of the even and of the odd positions, and the
-// high bytes of the lanes at p + 1 and p + 2 their third bytes. (On a
-// big-endian machine the lanes hold other bytes of the same three, which
-// gives another hash, as good for the chains.)
+// high bytes of the lanes at p + 1 and p + 2 their third bytes.
 void hashAll(const std::uint8_t* b, std::size_t n, std::uint16_t* hashes) {
   using Lanes = std::uint16_t __attribute__((vector_size(16)));
   for (std::size_t p = 0; p < n; p += 16) {
