@@ -24,6 +24,7 @@ int tokenTextLen = 0;
 int lineNumber = 0;
 int linePosition = 0;
 int curCharSet = CharSetGeneral;
+bool rtfScanShortcuts = true;
 
 namespace {
 
@@ -63,6 +64,10 @@ int pendingByte = EOF;  // byte that ended a control word and begins the next to
 
 int prevByte = EOF;    // previous byte read; EOF after reset and after end of input
 bool bumpLine = true;  // the next byte read starts a new line
+// Whether the shortcuts may take the next bytes straight from the buffer: no
+// line change is owed and rtfScanShortcuts was on at RTFInitReader. One flag
+// for both keeps the per-byte test single.
+bool direct = false;
 
 RTFFuncPtr classHandlers[rtfMaxClass];
 RTFFuncPtr runTextHandler = nullptr;  // the text handler the run handler stands for
@@ -113,13 +118,14 @@ inline bool AppendTokenByte(int c) {
     linePosition = 1;
   }
   prevByte = c;
+  direct = !bumpLine && rtfScanShortcuts;
   return c;
 }
 
 // ReadInputChar with the common case in line: a buffered byte that is not a
 // line end, with no line change owed, only moves the position on.
 inline int ReadInputChar(bool* appended) {
-  if (inputPos != inputEnd && !bumpLine) {
+  if (inputPos != inputEnd && direct) {
     const int c = *inputPos;
     if (c != '\r' && c != '\n') {
       ++inputPos;
@@ -151,7 +157,7 @@ constexpr PlainTextTable kPlainText;
 // Returns whether it took any.
 inline bool DispatchTextRun() {
   if (runHandler == nullptr || classHandlers[ClassText] != runTextHandler || pushedClass >= 0 ||
-      pendingByte != EOF || bumpLine) {
+      pendingByte != EOF || !direct) {
     return false;
   }
   const RTFRunCodes& run = rtfReadyRunCodes;
@@ -183,7 +189,7 @@ inline bool DispatchTextRun() {
 // and counters the full scan would; otherwise it returns false and leaves all
 // state as it was.
 inline bool ScanPlainTextByte() {
-  if (inputPos == inputEnd || pendingByte != EOF || bumpLine) return false;
+  if (inputPos == inputEnd || pendingByte != EOF || !direct) return false;
   const unsigned char c = *inputPos;
   if (!kPlainText.plain[c]) return false;
   ++inputPos;
@@ -233,6 +239,7 @@ inline void EndControlWord() {
 // them. Takes them in one go, with the same token, text and counters as the
 // byte-by-byte scan; returns false, having changed nothing, otherwise.
 inline bool ScanBufferedControlWord() {
+  if (!direct) return false;
   const unsigned char* const p = inputPos;
   const unsigned char* const e = inputEnd;
   const unsigned char* q = p;
@@ -285,7 +292,7 @@ void ScanControlWord() {
   for (;;) {
     // Letters already in the buffer, with no line change owed, only need
     // appending and counting: the same effect as ReadInputChar on them.
-    while (inputPos != inputEnd && !bumpLine && IsAsciiLetter(*inputPos)) {
+    while (inputPos != inputEnd && direct && IsAsciiLetter(*inputPos)) {
       c = *inputPos++;
       AppendTokenByte(c);
       if (linePosition < INT_MAX) ++linePosition;
@@ -500,6 +507,7 @@ void RTFInitReader() {
   linePosition = 0;
   prevByte = EOF;
   bumpLine = true;  // the first byte starts line 1
+  direct = false;
 
   ResetCharSets();
   curCharSet = CharSetGeneral;

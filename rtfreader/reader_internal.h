@@ -25,3 +25,9 @@ extern RTFRunCodes rtfReadyRunCodes;
 // RTFFindKey for a word inside a buffer that can be read at least 24 bytes
 // from the word's start (the bytes after the word do not matter).
 const RTFKey* FindKeyInBuffer(const char* word, int len);
+
+// Whether the reader takes its shortcuts: whole tokens, control words and
+// runs of text taken from the input buffer at once. Off, every byte goes the
+// general way one at a time, with the same tokens, texts and counters; tests
+// compare the two. A change takes effect at the next RTFInitReader.
+extern bool rtfScanShortcuts;

@@ -1,10 +1,12 @@
 // Long documents: the reader takes its input in blocks, and a token or a
 // CR LF pair split between two blocks must read exactly as an unsplit one,
 // with the same token text and the same line and position counts.
+#include <cstdint>
 #include <string>
 #include <vector>
 
 #include "reader_fixture.h"
+#include "rtfreader/reader_internal.h"
 
 namespace {
 
@@ -73,6 +75,115 @@ TEST_F(LongInputTest, EveryByteOfALongPlainRunIsItsOwnToken) {
     ASSERT_EQ(got.tok.text, std::string(1, doc[i])) << i;
     ASSERT_EQ(got.line, 1) << i;
     ASSERT_EQ(got.position, static_cast<int>(i) + 1) << i;
+  }
+}
+
+// The reader's shortcuts (whole tokens, control words and text runs taken
+// from the buffer at once) against the general byte-at-a-time route, on
+// random documents with block boundaries at every kind of token: the same
+// tokens, texts, lines and positions, the same fatal message.
+TEST_F(LongInputTest, ShortcutsReadAsTheGeneralRoute) {
+  const std::vector<std::string> fragments = {
+      "\\par ",
+      "\\par\n",
+      "\\par\r\n",
+      "\\b ",
+      "\\b0",
+      "\\fs24",
+      "\\li-360 ",
+      "\\fi-",
+      "\\foo-x",
+      "\\u8212?",
+      "\\'e9",
+      "\\'4\r",
+      "\\'\n1",
+      "\\\n",
+      "\\\r",
+      "\\~",
+      "\\*",
+      "{",
+      "}",
+      " ",
+      "text ",
+      "Hello",
+      "\t",
+      "\r",
+      "\n",
+      "\r\n",
+      "\\tab",
+      "\\f0 ",
+      "\\f1 ",
+      "\\ldblquote ",
+      std::string(1, '\0'),
+      "\xe9",
+      "\\-",
+      "\\{",
+      "\\}",
+      "\\\\",
+      "\\:",
+      "\\sa99999999999",
+      "\\" + std::string(30, 'k') + " ",
+      "\\" + std::string(1100, 'x'),
+      "{\\fonttbl{\\f0\\froman Times;}{\\f1\\fnil Symbol;}}",
+      "\\pard\\plain\\s0\\qj ",
+      "{\\colortbl;\\red255\\green0\\blue0;}",
+      "\\'"};
+  std::uint32_t seed = 2024;
+  auto next = [&seed](std::uint32_t n) {
+    seed = seed * 1103515245u + 12345u;
+    return (seed >> 16) % n;
+  };
+  struct Run {
+    std::vector<Seen> seen;
+    std::string fatal;
+  };
+  auto read = [this](const std::string& doc, bool shortcuts) {
+    Run run;
+    rtfScanShortcuts = shortcuts;
+    try {
+      Start(doc);
+      RTFSetDestHandler(0, ReadFontTbl);
+      while (RTFNextToken() != ClassEOF) {
+        run.seen.push_back({Current(), lineNumber, linePosition});
+        if (tokenClass == ClassControl && tokenMajor == MajDestination) RTFDispatchToken();
+      }
+    } catch (const rtftest::FatalError& e) {
+      run.fatal = e.what();
+    }
+    rtfScanShortcuts = true;
+    return run;
+  };
+  for (int d = 0; d < 60; ++d) {
+    // Most documents are short; some cross one or two 64 KiB blocks.
+    const std::size_t target = d % 6 == 5 ? 70000 + next(70000) : 50 + next(4000);
+    std::string doc = "{\\rtf1\\ansi ";
+    int depth = 1;
+    while (doc.size() < target) {
+      const std::string& f = fragments[next(static_cast<std::uint32_t>(fragments.size()))];
+      if (f == "{" && depth > 40) continue;
+      if (f == "}" && depth == 1) continue;
+      depth += f == "{" ? 1 : f == "}" ? -1 : 0;
+      doc += f;
+    }
+    if (d % 4 == 0) doc += "}";
+    SCOPED_TRACE("document " + std::to_string(d) + " of " + std::to_string(doc.size()) + " bytes");
+    const Run general = read(doc, false);
+    const Run fast = read(doc, true);
+    ASSERT_EQ(fast.fatal, general.fatal);
+    ASSERT_EQ(fast.seen.size(), general.seen.size());
+    for (std::size_t i = 0; i < general.seen.size(); ++i) {
+      Seen want = general.seen[i];
+      const Seen& got = fast.seen[i];
+      // A brace or an unknown word keeps the numbers of the token before it,
+      // which for the first token come from the document read before.
+      if (i == 0 && (want.tok.cls == ClassGroup || want.tok.cls == ClassUnknown)) {
+        want.tok.major = want.tok.minor = rtftest::kAny;
+      }
+      ASSERT_TRUE(rtftest::Matches(want.tok, got.tok))
+          << "token " << i << ": " << got.tok << " instead of " << want.tok;
+      ASSERT_EQ(got.line, want.line) << "token " << i;
+      ASSERT_EQ(got.position, want.position) << "token " << i;
+    }
   }
 }
 
