@@ -595,14 +595,37 @@ void setStyleBit(uint8_t bit, bool on) {
   lv.styleChanged = 1;
 }
 
+// What CheckFixedWidthFont found for font numbers 0 to 255 (-1: not yet
+// looked up), for the font list that began with `head`. A font table read
+// later puts its entries in front and may hide an earlier font of the same
+// number, so a new head empties the cache; TextWriterInit empties it too.
+struct FixedWidthCache {
+  const FontEntry* head = nullptr;
+  std::array<int8_t, 256> fixed;
+  FixedWidthCache() { fixed.fill(-1); }
+};
+FixedWidthCache fixedWidthCache;
+
 void CheckFixedWidthFont(int number) {
+  FixedWidthCache& cache = fixedWidthCache;
+  const FontEntry* head = RTFFindFont(-1);
+  if (head != cache.head) {
+    cache.head = head;
+    cache.fixed.fill(-1);
+  }
+  const bool cacheable = number >= 0 && number < static_cast<int>(cache.fixed.size());
+  if (cacheable && cache.fixed[number] >= 0) {
+    setStyleBit(fmt::kFixed, cache.fixed[number] == 1);
+    return;
+  }
   const FontEntry* font = RTFFindFont(number);
-  if (font == nullptr) return;
+  if (font == nullptr) return;  // not cached: a later table may define it
   constexpr int kModernFamily = 3;
   const bool fixed =
       font->family == kModernFamily || (font->name != nullptr && font->name[0] != '\0' &&
                                         (std::strstr(font->name, "ourier") != nullptr ||
                                          std::strstr(font->name, "ypewriter") != nullptr));
+  if (cacheable) cache.fixed[number] = fixed ? 1 : 0;
   setStyleBit(fmt::kFixed, fixed);
 }
 
@@ -892,6 +915,7 @@ int TextWriterInit() {
   lastFlushed = '\n';
   breakPending = false;
   resetState();
+  fixedWidthCache = FixedWidthCache();  // the reader freed the last document's fonts
   RTFSetClassHandler(ClassUnknown, IgnoreUnknownToken);
   RTFSetClassHandler(ClassGroup, WriteGroupToken);
   RTFSetClassHandler(ClassText, WriteTextToken);

@@ -394,6 +394,13 @@ const BytesCase kBytesCases[] = {
      "c\x7F\x40"
      "d\x7F\x48"
      "ef"},
+    {"a later font table redefines a font number",
+     "\\f4 a\\f2 b\\f4 c{\\fonttbl{\\f4\\fmodern Mono;}{\\f2\\froman Serif;}}\\f4 d\\f2 e",
+     "a\x7F\x48"
+     "b\x7F\x40"
+     "c\x7F\x48"
+     "d\x7F\x40"
+     "e"},
     {"fprq", "\\fprq1 a\\fprq2 b",
      "\x7F\x48"
      "a\x7F\x40"
