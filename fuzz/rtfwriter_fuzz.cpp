@@ -1,10 +1,14 @@
 // Fuzz target for the whole RTF-to-text path: every input is read as a
 // document by the RTF reader with the RTF text writer's handlers installed,
 // exactly as a conversion runs them. A fatal reader error throws, ending that
-// document but not the run.
+// document but not the run. Each input is converted twice, with plain text
+// handed to the writer in runs and one token per byte, and the two results
+// (text, fatal message with its position) must agree. Inputs of odd length
+// are written as plain text (no format codes).
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 
 #include "rtfreader/reader.h"
@@ -12,9 +16,11 @@
 
 namespace {
 
-struct Fatal {};
+struct Fatal {
+  std::string message;
+};
 
-void ThrowFatal(const char*) { throw Fatal{}; }
+void ThrowFatal(const char* text) { throw Fatal{text}; }
 void IgnoreMessage(const char*) {}
 
 // Small charset maps and output map, so that each run spends its time on the
@@ -57,34 +63,51 @@ FILE* OpenDataFile(const char* name, const char* mode) {
   return fmemopen(const_cast<char*>(text), size, mode);
 }
 
-FILE* output() {
-  static FILE* out = std::fopen("/dev/null", "wb");
-  return out;
+// The text one conversion writes, followed by its fatal message if any.
+std::string convert(const uint8_t* data, size_t size, bool textRuns) {
+  // fmemopen rejects an empty buffer; feed one NUL instead (dropped as text).
+  static char empty[1] = {0};
+  FILE* in = size > 0 ? fmemopen(const_cast<uint8_t*>(data), size, "rb") : fmemopen(empty, 1, "rb");
+  if (in == nullptr) return {};
+  char* buffer = nullptr;
+  std::size_t length = 0;
+  FILE* out = open_memstream(&buffer, &length);
+  if (out == nullptr) {
+    std::fclose(in);
+    return {};
+  }
+  FILE* saved = stdin;
+  stdin = in;
+  std::string fatal;
+  try {
+    RTFInitReader();
+    TextWriterSetOutput(out);
+    if (TextWriterInit()) {
+      if (!textRuns) RTFSetTextRunHandler(nullptr, nullptr);
+      RTFReadDocument();
+      TextWriterFinish();
+    }
+  } catch (const Fatal& f) {
+    fatal = "\nFATAL " + f.message;
+  }
+  TextWriterSetOutput(nullptr);
+  stdin = saved;
+  std::fclose(in);
+  std::fclose(out);
+  std::string result(buffer, length);
+  std::free(buffer);
+  return result + fatal;
 }
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  // fmemopen rejects an empty buffer; feed one NUL instead (dropped as text).
-  static char empty[1] = {0};
-  FILE* in = size > 0 ? fmemopen(const_cast<uint8_t*>(data), size, "rb") : fmemopen(empty, 1, "rb");
-  if (in == nullptr) return 0;
-  FILE* saved = stdin;
-  stdin = in;
   RTFSetFatalHandler(ThrowFatal);
   RTFSetMessageHandler(IgnoreMessage);
   RTFSetDataFileOpener(OpenDataFile);
-  try {
-    RTFInitReader();
-    TextWriterSetOutput(output());
-    if (TextWriterInit()) {
-      RTFReadDocument();
-      TextWriterFinish();
-    }
-  } catch (const Fatal&) {
-  }
-  TextWriterSetOutput(nullptr);
-  stdin = saved;
-  std::fclose(in);
+  TextWriterSetPlain(size % 2 == 1);
+  const std::string runs = convert(data, size, true);
+  const std::string single = convert(data, size, false);
+  if (runs != single) __builtin_trap();
   return 0;
 }
