@@ -795,8 +795,10 @@ inline uint32_t IndexHash(const uint64_t (&chunk)[kWordChunks], int len) {
 // Looks up a word that can be read kWordBytes bytes long (the bytes after it
 // do not matter).
 inline const RTFKey* FindPaddedKey(const char* word, int len) {
-  const uint64_t chunk[kWordChunks] = {WordChunk(word, 0, len), WordChunk(word, 1, len),
-                                       WordChunk(word, 2, len)};
+  // Most words fit the first chunk; the others are then 0.
+  const uint64_t chunk[kWordChunks] = {WordChunk(word, 0, len),
+                                       len > 8 ? WordChunk(word, 1, len) : 0,
+                                       len > 16 ? WordChunk(word, 2, len) : 0};
   uint32_t slot = IndexHash(chunk, len) & (kIndexSize - 1);
   for (;;) {
     const int entry = keyIndex[slot];

@@ -255,7 +255,7 @@ inline bool ScanBufferedControlWord() {
 
   char* text = tokenText;
   int len = tokenTextLen;
-  std::memcpy(text + len, p, n);
+  for (std::size_t i = 0; i < n; ++i) text[len + static_cast<int>(i)] = static_cast<char>(p[i]);
   const int wordLen = 1 + static_cast<int>(wordEnd - p);  // the first letter is in already
   len += static_cast<int>(n);
   text[len] = '\0';
