@@ -151,18 +151,16 @@ struct PlainTextTable {
 };
 constexpr PlainTextTable kPlainText;
 
-// Offers the run of text bytes at inputPos to the run handler. When it takes
-// some, the input, the counters and the current token are left exactly as
-// the token-by-token route would leave them after the last byte taken.
+// Offers the run of text bytes at inputPos to the run handler; for use only
+// when a buffered byte can be taken directly (see RTFReadDocument). When it
+// takes some, the input, the counters and the current token are left exactly
+// as the token-by-token route would leave them after the last byte taken.
 // Returns whether it took any.
 inline bool DispatchTextRun() {
-  if (runHandler == nullptr || classHandlers[ClassText] != runTextHandler || pushedClass >= 0 ||
-      pendingByte != EOF || !direct) {
-    return false;
-  }
+  if (runHandler == nullptr || classHandlers[ClassText] != runTextHandler) return false;
   const RTFRunCodes& run = rtfReadyRunCodes;
   const int* codes = run.code;
-  if (codes == nullptr || inputPos == inputEnd || codes[*inputPos] == 0) return false;
+  if (codes == nullptr || codes[*inputPos] == 0) return false;
   const std::size_t n = static_cast<std::size_t>(inputEnd - inputPos);
   const std::size_t taken = runHandler(inputPos, n, run);
   if (taken == 0) return false;
@@ -516,18 +514,24 @@ void RTFInitReader() {
 
 void RTFReadDocument() {
   for (;;) {
-    // Runs of plain text go to the run handler in one call.
-    if (DispatchTextRun()) continue;
-    // RTFNextToken and RTFDispatchToken in one for the common single text
-    // byte (a text token is never a destination); other tokens take the
-    // general route.
-    if (pushedClass < 0 && ScanPlainTextByte()) {
-      tokenMinor = MapTextByte(tokenMajor);
-      if (tokenMajor == 0) continue;  // dropped, as RTFNextToken drops it
-      if (RTFFuncPtr handler = classHandlers[ClassText]) handler();
-      continue;
+    // RTFNextToken and RTFDispatchToken in one. A buffered byte that can be
+    // taken directly is either the start of a run of plain text, which goes
+    // to the run handler in one call, or a single text byte (never a
+    // destination); other tokens take the general route.
+    if (pushedClass < 0 && pendingByte == EOF && direct && inputPos != inputEnd) {
+      if (DispatchTextRun()) continue;
+      if (ScanPlainTextByte()) {
+        tokenMinor = MapTextByte(tokenMajor);
+        if (tokenMajor == 0) continue;  // dropped, as RTFNextToken drops it
+        if (RTFFuncPtr handler = classHandlers[ClassText]) handler();
+        continue;
+      }
     }
-    if (RTFNextToken() == ClassEOF) break;
+    GetToken();
+    if (tokenClass == ClassText && (tokenMajor == '\n' || tokenMajor == '\r' || tokenMajor == 0)) {
+      continue;  // dropped, as RTFNextToken drops them
+    }
+    if (tokenClass == ClassEOF) break;
     RTFDispatchToken();
   }
 }
