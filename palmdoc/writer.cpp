@@ -370,9 +370,13 @@ const char* writePalmDoc(const char* textPath, const char* dbPath, const char* t
     // Point entry i at where record i really starts.
     std::uint64_t position = out.position();
     if (position > UINT32_MAX) return kWriteMessage;
-    std::uint8_t offset[4];
-    putBigEndian32(offset, static_cast<std::uint32_t>(position));
-    out.patch(palmdoc::recordEntryOffset(i), offset, sizeof offset);
+    // The whole entry is rewritten (its attributes and ID as before), so that
+    // the patches of consecutive entries join into one run and reach the file
+    // in a few large writes rather than one small write per record.
+    std::uint8_t entry[palmdoc::kRecordEntrySize];
+    putBigEndian32(entry, static_cast<std::uint32_t>(position));
+    putBigEndian32(entry + 4, palmdoc::kRecordEntryTag + i);
+    out.patch(palmdoc::recordEntryOffset(i), entry, sizeof entry);
 
     // Exactly the bytes the header promised; a text that shrank meanwhile
     // would leave the list pointing past the end of the file.
