@@ -792,14 +792,9 @@ inline uint32_t IndexHash(const uint64_t (&chunk)[kWordChunks], int len) {
   return static_cast<uint32_t>(h >> 32);  // the well-mixed high half
 }
 
-// Looks up a word that can be read kWordBytes bytes long (the bytes after it
-// do not matter).
-inline const RTFKey* FindPaddedKey(const char* word, int len) {
-  // Most words fit the first chunk; the others are then 0.
-  const uint64_t chunk[kWordChunks] = {WordChunk(word, 0, len),
-                                       len > 8 ? WordChunk(word, 1, len) : 0,
-                                       len > 16 ? WordChunk(word, 2, len) : 0};
-  uint32_t slot = IndexHash(chunk, len) & (kIndexSize - 1);
+// The index's answer for a word given as chunks, and its hash.
+inline const RTFKey* SearchIndex(const uint64_t (&chunk)[kWordChunks], int len, uint32_t hash) {
+  uint32_t slot = hash & (kIndexSize - 1);
   for (;;) {
     const int entry = keyIndex[slot];
     if (entry == 0) return nullptr;
@@ -810,6 +805,34 @@ inline const RTFKey* FindPaddedKey(const char* word, int len) {
     }
     slot = (slot + 1) & (kIndexSize - 1);
   }
+}
+
+// The answers for recently seen words of up to 8 bytes, found or not. A
+// document uses few distinct control words, over and over; this small table
+// stays in the first-level cache while the index and the rows it leads to,
+// spread over some 30 KB, are pushed out by the text streaming past.
+struct RecentWord {
+  uint64_t chunk;
+  const RTFKey* key;
+  int length;  // 0: empty
+};
+constexpr int kRecentWords = 64;
+RecentWord recentWords[kRecentWords];
+
+// Looks up a word that can be read kWordBytes bytes long (the bytes after it
+// do not matter).
+inline const RTFKey* FindPaddedKey(const char* word, int len) {
+  // Most words fit the first chunk; the others are then 0.
+  const uint64_t chunk[kWordChunks] = {WordChunk(word, 0, len),
+                                       len > 8 ? WordChunk(word, 1, len) : 0,
+                                       len > 16 ? WordChunk(word, 2, len) : 0};
+  const uint32_t hash = IndexHash(chunk, len);
+  if (len > 8) return SearchIndex(chunk, len, hash);
+  RecentWord& recent = recentWords[(hash >> 16) % kRecentWords];
+  if (recent.length == len && recent.chunk == chunk[0]) return recent.key;
+  const RTFKey* key = SearchIndex(chunk, len, hash);
+  recent = RecentWord{chunk[0], key, len};
+  return key;
 }
 
 }  // namespace

@@ -37,7 +37,10 @@ FILE* input = nullptr;
 // load; getc per byte cost more than the tokenising itself. The buffer is
 // emptied by RTFInitReader, so a new stdin is read from its start.
 constexpr std::size_t kInputBufferSize = 64 * 1024;
-unsigned char inputBuffer[kInputBufferSize];
+// Keywords are looked up where they stand in the buffer, which reads up to
+// 24 bytes from a word's start: the slack keeps that inside the array.
+constexpr std::size_t kInputSlack = 32;
+unsigned char inputBuffer[kInputBufferSize + kInputSlack];
 const unsigned char* inputPos = inputBuffer;
 const unsigned char* inputEnd = inputBuffer;
 
@@ -264,7 +267,10 @@ inline bool ScanBufferedControlWord() {
   }
   inputPos = q;
 
-  const RTFKey* key = FindKeyInBuffer(text + 1, wordLen);  // the buffer holds rtfBufSiz bytes
+  // The word is looked up in the input buffer, where its first letter is the
+  // byte just before p (it was read from there a moment ago): reading it back
+  // from the token text, just written byte by byte, would stall the load.
+  const RTFKey* key = FindKeyInBuffer(reinterpret_cast<const char*>(p - 1), wordLen);
   if (key != nullptr) {
     SetControl(key);
   } else {
