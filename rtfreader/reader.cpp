@@ -338,6 +338,58 @@ void ScanControlWord() {
   if (appended) tokenText[--tokenTextLen] = '\0';
 }
 
+// The rest of a control word after its backslash, taken from the buffer in
+// one go: its letters, parameter and delimiter, when they are all buffered,
+// the delimiter is no line end and the token text has room. Same token,
+// text, counters and pending byte as ScanControlWord after reading the first
+// letter; returns false, having changed nothing, otherwise.
+inline bool ScanWholeControlWord() {
+  if (!direct) return false;
+  const unsigned char* const p = inputPos;  // the first letter
+  const unsigned char* const e = inputEnd;
+  const unsigned char* q = p;
+  while (q != e && IsAsciiLetter(*q)) ++q;
+  const unsigned char* const wordEnd = q;
+  if (wordEnd == p) return false;
+  const bool negative = q != e && *q == '-';
+  if (negative) ++q;
+  const unsigned char* const digits = q;
+  while (q != e && IsDigit(*q)) ++q;
+  if (q == e) return false;
+  const int delimiter = *q;
+  if (delimiter == '\r' || delimiter == '\n') return false;
+  const std::size_t n = static_cast<std::size_t>(q - p);
+  // The byte-by-byte scan appends the delimiter too before taking it off.
+  if (static_cast<std::size_t>(tokenTextLen) + n + 1 > rtfBufSiz - 1) return false;
+
+  char* const text = tokenText;
+  const int len = tokenTextLen;
+  for (std::size_t i = 0; i < n; ++i) text[len + static_cast<int>(i)] = static_cast<char>(p[i]);
+  text[len + static_cast<int>(n)] = '\0';
+  tokenTextLen = len + static_cast<int>(n);
+  const RTFKey* key =
+      FindKeyInBuffer(reinterpret_cast<const char*>(p), static_cast<int>(wordEnd - p));
+  if (key != nullptr) {
+    SetControl(key);
+  } else {
+    tokenClass = ClassUnknown;
+  }
+  if (digits != q) {
+    int64_t value = 0;
+    for (const unsigned char* d = digits; d != q; ++d) {
+      if (value < INT_MAX) value = value * 10 + (*d - '0');
+    }
+    if (value > INT_MAX) value = INT_MAX;
+    tokenParam = static_cast<int>(negative ? -value : value);
+  }
+  // The word and its delimiter have been read; a space belongs to the word.
+  linePosition = AddCount(linePosition, n + 1);
+  prevByte = delimiter;
+  inputPos = q + 1;
+  if (delimiter != ' ') pendingByte = delimiter;
+  return true;
+}
+
 void RTFScanToken() {
   tokenClass = ClassUnknown;
   tokenParam = NoParam;
@@ -370,6 +422,7 @@ void RTFScanToken() {
       SetControl(tabKey);
       return;
     case '\\':
+      if (ScanWholeControlWord()) return;
       break;
     default:
       tokenClass = ClassText;
