@@ -364,7 +364,16 @@ inline bool ScanWholeControlWord() {
 
   char* const text = tokenText;
   const int len = tokenTextLen;
-  for (std::size_t i = 0; i < n; ++i) text[len + static_cast<int>(i)] = static_cast<char>(p[i]);
+  // Most words and parameters fit 16 bytes: one fixed-size copy (the input
+  // buffer's slack and the token text's size allow it; what lands after the
+  // word is overwritten by the terminator or lies beyond it).
+  constexpr std::size_t kShortCopy = 16;
+  static_assert(kShortCopy <= kInputSlack && kShortCopy + 2 < rtfBufSiz);
+  if (n <= kShortCopy && static_cast<std::size_t>(len) + kShortCopy < rtfBufSiz) {
+    std::memcpy(text + len, p, kShortCopy);
+  } else {
+    std::memcpy(text + len, p, n);
+  }
   text[len + static_cast<int>(n)] = '\0';
   tokenTextLen = len + static_cast<int>(n);
   const RTFKey* key =
