@@ -220,6 +220,26 @@ inline void SetControl(const RTFKey* key) {
 
 // Reads a control word's letters (the first is already in tokenText), looks
 // it up, then reads its optional sign and digits and settles the delimiter.
+// The class and parameter of a control word whose row is `key` (nullptr:
+// not in the table) and whose parameter's digits are [digits, end), after a
+// minus sign when `negative`. The value saturates at INT_MAX, so an absurdly
+// long number gets the largest magnitude instead of wrapping.
+inline void SetWordToken(const RTFKey* key, bool negative, const unsigned char* digits,
+                         const unsigned char* end) {
+  if (key != nullptr) {
+    SetControl(key);
+  } else {
+    tokenClass = ClassUnknown;
+  }
+  if (digits == end) return;
+  int64_t value = 0;
+  for (const unsigned char* d = digits; d != end; ++d) {
+    if (value < INT_MAX) value = value * 10 + (*d - '0');
+  }
+  if (value > INT_MAX) value = INT_MAX;
+  tokenParam = static_cast<int>(negative ? -value : value);
+}
+
 // Saturating addition for the counters.
 inline int AddCount(int count, std::size_t n) {
   return n < static_cast<std::size_t>(INT_MAX - count) ? count + static_cast<int>(n) : INT_MAX;
@@ -271,19 +291,7 @@ inline bool ScanBufferedControlWord() {
   // byte just before p (it was read from there a moment ago): reading it back
   // from the token text, just written byte by byte, would stall the load.
   const RTFKey* key = FindKeyInBuffer(reinterpret_cast<const char*>(p - 1), wordLen);
-  if (key != nullptr) {
-    SetControl(key);
-  } else {
-    tokenClass = ClassUnknown;
-  }
-  if (digits != q) {
-    int64_t value = 0;
-    for (const unsigned char* d = digits; d != q; ++d) {
-      if (value < INT_MAX) value = value * 10 + (*d - '0');
-    }
-    if (value > INT_MAX) value = INT_MAX;
-    tokenParam = static_cast<int>(negative ? -value : value);
-  }
+  SetWordToken(key, negative, digits, q);
   EndControlWord();
   return true;
 }
@@ -378,19 +386,7 @@ inline bool ScanWholeControlWord() {
   tokenTextLen = len + static_cast<int>(n);
   const RTFKey* key =
       FindKeyInBuffer(reinterpret_cast<const char*>(p), static_cast<int>(wordEnd - p));
-  if (key != nullptr) {
-    SetControl(key);
-  } else {
-    tokenClass = ClassUnknown;
-  }
-  if (digits != q) {
-    int64_t value = 0;
-    for (const unsigned char* d = digits; d != q; ++d) {
-      if (value < INT_MAX) value = value * 10 + (*d - '0');
-    }
-    if (value > INT_MAX) value = INT_MAX;
-    tokenParam = static_cast<int>(negative ? -value : value);
-  }
+  SetWordToken(key, negative, digits, q);
   // The word and its delimiter have been read; a space belongs to the word.
   linePosition = AddCount(linePosition, n + 1);
   prevByte = delimiter;
