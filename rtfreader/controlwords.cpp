@@ -826,11 +826,13 @@ inline const RTFKey* FindPaddedKey(const char* word, int len) {
   const uint64_t chunk[kWordChunks] = {WordChunk(word, 0, len),
                                        len > 8 ? WordChunk(word, 1, len) : 0,
                                        len > 16 ? WordChunk(word, 2, len) : 0};
-  const uint32_t hash = IndexHash(chunk, len);
-  if (len > 8) return SearchIndex(chunk, len, hash);
-  RecentWord& recent = recentWords[(hash >> 16) % kRecentWords];
+  if (len > 8) return SearchIndex(chunk, len, IndexHash(chunk, len));
+  // A cheap hash picks the recent entry; the index's is needed only on a miss.
+  RecentWord& recent =
+      recentWords[((chunk[0] + static_cast<uint64_t>(len)) * 0x9E3779B97F4A7C15u) >> 58];
+  static_assert(kRecentWords == 64);
   if (recent.length == len && recent.chunk == chunk[0]) return recent.key;
-  const RTFKey* key = SearchIndex(chunk, len, hash);
+  const RTFKey* key = SearchIndex(chunk, len, IndexHash(chunk, len));
   recent = RecentWord{chunk[0], key, len};
   return key;
 }

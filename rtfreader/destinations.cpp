@@ -229,7 +229,7 @@ namespace {
 void AddStyleElement(StyleEntry* style, StyleElement** tail, const char* fn) {
   StyleElement* e = static_cast<StyleElement*>(std::malloc(sizeof(StyleElement)));
   if (e == nullptr) RTFFatal("%s: cannot allocate style element", fn);
-  *e = StyleElement{tokenClass, tokenMajor, tokenMinor, tokenParam, nullptr, nullptr};
+  *e = StyleElement{tokenClass, tokenMajor, tokenMinor, tokenParam, nullptr, nullptr, 0};
   // Link it first so that nothing leaks if the text copy fails.
   if (*tail == nullptr) {
     style->elements = e;
@@ -239,6 +239,7 @@ void AddStyleElement(StyleEntry* style, StyleElement** tail, const char* fn) {
   *tail = e;
   e->text = CopyString(tokenText);
   if (e->text == nullptr) RTFFatal("%s: cannot allocate style element text", fn);
+  e->textLength = static_cast<int>(std::strlen(e->text));
 }
 
 void ReadStyleControl(StyleEntry* style, StyleElement** tail, const char* fn) {
@@ -368,7 +369,8 @@ const char* RTFApplyStyle(int number) {
     tokenParam = e->param;
     // Only the text itself is copied (strncpy would also clear the rest of
     // the buffer, once for every element of every style applied).
-    const std::size_t len = strnlen(e->text, rtfBufSiz - 1);
+    const std::size_t len =
+        e->textLength < rtfBufSiz ? static_cast<std::size_t>(e->textLength) : rtfBufSiz - 1;
     std::memcpy(tokenText, e->text, len);
     tokenText[len] = '\0';
     tokenTextLen = static_cast<int>(len);

@@ -164,6 +164,7 @@ struct StyleElement {
   int param;
   char* text;          // copy of the token text
   StyleElement* next;  // document order
+  int textLength;      // strlen(text), so that replaying the style need not count it
 };
 
 struct StyleEntry {
