@@ -808,15 +808,17 @@ inline const RTFKey* SearchIndex(const uint64_t (&chunk)[kWordChunks], int len, 
 }
 
 // The answers for recently seen words of up to 8 bytes, found or not. A
-// document uses few distinct control words, over and over; this small table
-// stays in the first-level cache while the index and the rows it leads to,
-// spread over some 30 KB, are pushed out by the text streaming past.
+// document uses a hundred or so distinct control words, over and over; one
+// slot each (512 slots, so that few share one) stays in the caches close to
+// the processor, while the index and the rows it leads to, spread over some
+// 30 KB, are pushed out by the text streaming past.
 struct RecentWord {
   uint64_t chunk;
   const RTFKey* key;
   int length;  // 0: empty
 };
-constexpr int kRecentWords = 64;
+constexpr int kRecentBits = 9;
+constexpr int kRecentWords = 1 << kRecentBits;
 RecentWord recentWords[kRecentWords];
 
 // Looks up a word that can be read kWordBytes bytes long (the bytes after it
@@ -829,8 +831,8 @@ inline const RTFKey* FindPaddedKey(const char* word, int len) {
   if (len > 8) return SearchIndex(chunk, len, IndexHash(chunk, len));
   // A cheap hash picks the recent entry; the index's is needed only on a miss.
   RecentWord& recent =
-      recentWords[((chunk[0] + static_cast<uint64_t>(len)) * 0x9E3779B97F4A7C15u) >> 58];
-  static_assert(kRecentWords == 64);
+      recentWords[((chunk[0] + static_cast<uint64_t>(len)) * 0x9E3779B97F4A7C15u) >>
+                  (64 - kRecentBits)];
   if (recent.length == len && recent.chunk == chunk[0]) return recent.key;
   const RTFKey* key = SearchIndex(chunk, len, IndexHash(chunk, len));
   recent = RecentWord{chunk[0], key, len};
