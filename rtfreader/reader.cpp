@@ -255,49 +255,7 @@ inline void EndControlWord() {
   if (appended) tokenText[--tokenTextLen] = '\0';
 }
 
-// ScanControlWord for the common case: the word's letters, its parameter
-// and the delimiter are all in the buffer and the token text has room for
-// them. Takes them in one go, with the same token, text and counters as the
-// byte-by-byte scan; returns false, having changed nothing, otherwise.
-inline bool ScanBufferedControlWord() {
-  if (!direct) return false;
-  const unsigned char* const p = inputPos;
-  const unsigned char* const e = inputEnd;
-  const unsigned char* q = p;
-  while (q != e && IsAsciiLetter(*q)) ++q;
-  const unsigned char* const wordEnd = q;
-  const bool negative = q != e && *q == '-';
-  if (negative) ++q;
-  const unsigned char* const digits = q;
-  while (q != e && IsDigit(*q)) ++q;
-  if (q == e) return false;
-  const std::size_t n = static_cast<std::size_t>(q - p);
-  if (static_cast<std::size_t>(tokenTextLen) + n + 1 > rtfBufSiz - 1) return false;
-
-  char* text = tokenText;
-  int len = tokenTextLen;
-  for (std::size_t i = 0; i < n; ++i) text[len + static_cast<int>(i)] = static_cast<char>(p[i]);
-  const int wordLen = 1 + static_cast<int>(wordEnd - p);  // the first letter is in already
-  len += static_cast<int>(n);
-  text[len] = '\0';
-  tokenTextLen = len;
-  if (n > 0) {
-    linePosition = AddCount(linePosition, n);
-    prevByte = q[-1];
-  }
-  inputPos = q;
-
-  // The word is looked up in the input buffer, where its first letter is the
-  // byte just before p (it was read from there a moment ago): reading it back
-  // from the token text, just written byte by byte, would stall the load.
-  const RTFKey* key = FindKeyInBuffer(reinterpret_cast<const char*>(p - 1), wordLen);
-  SetWordToken(key, negative, digits, q);
-  EndControlWord();
-  return true;
-}
-
 void ScanControlWord() {
-  if (ScanBufferedControlWord()) return;
   int wordLen = 1;
   int c;
   bool appended;
@@ -347,10 +305,11 @@ void ScanControlWord() {
 }
 
 // The rest of a control word after its backslash, taken from the buffer in
-// one go: its letters, parameter and delimiter, when they are all buffered,
-// the delimiter is no line end and the token text has room. Same token,
-// text, counters and pending byte as ScanControlWord after reading the first
-// letter; returns false, having changed nothing, otherwise.
+// one go: its letters, parameter and delimiter, when they are all buffered
+// and the token text has room (a line end as delimiter is read the general
+// way, which counts the line). Same token, text, counters and pending byte as
+// ScanControlWord after reading the first letter; returns false, having
+// changed nothing, otherwise.
 inline bool ScanWholeControlWord() {
   if (!direct) return false;
   const unsigned char* const p = inputPos;  // the first letter
@@ -365,7 +324,6 @@ inline bool ScanWholeControlWord() {
   while (q != e && IsDigit(*q)) ++q;
   if (q == e) return false;
   const int delimiter = *q;
-  if (delimiter == '\r' || delimiter == '\n') return false;
   const std::size_t n = static_cast<std::size_t>(q - p);
   // The byte-by-byte scan appends the delimiter too before taking it off.
   if (static_cast<std::size_t>(tokenTextLen) + n + 1 > rtfBufSiz - 1) return false;
@@ -387,6 +345,13 @@ inline bool ScanWholeControlWord() {
   const RTFKey* key =
       FindKeyInBuffer(reinterpret_cast<const char*>(p), static_cast<int>(wordEnd - p));
   SetWordToken(key, negative, digits, q);
+  if (delimiter == '\r' || delimiter == '\n') {
+    linePosition = AddCount(linePosition, n);
+    prevByte = q[-1];
+    inputPos = q;
+    EndControlWord();
+    return true;
+  }
   // The word and its delimiter have been read; a space belongs to the word.
   linePosition = AddCount(linePosition, n + 1);
   prevByte = delimiter;
