@@ -18,22 +18,14 @@
 #include "convert/job.h"
 #include "convert/library.h"
 #include "platform/registry.h"
+#include "test_files.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-std::string readFile(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
-void writeFile(const fs::path& p, const std::string& bytes) {
-  std::ofstream out(p, std::ios::binary);
-  out << bytes;
-}
+using testfiles::readFile;
+using testfiles::writeFile;
 
 // A fresh directory for each test, with TAMSEL_HOME inside it so the
 // registry starts empty.

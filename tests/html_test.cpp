@@ -23,22 +23,14 @@
 #include "html/sniff.h"
 #include "palmdoc/compress.h"
 #include "palmdoc/format.h"
+#include "test_files.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-std::string readFile(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
-void writeFile(const fs::path& p, const std::string& bytes) {
-  std::ofstream out(p, std::ios::binary);
-  out << bytes;
-}
+using testfiles::readFile;
+using testfiles::writeFile;
 
 // Format codes, written out for the expectations.
 const std::string kPlain = "\x7F\x40";

@@ -20,21 +20,17 @@
 #include "palmdoc/compress.h"
 #include "palmdoc/format.h"
 #include "platform/registry.h"
+#include "test_files.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-std::string readFile(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
+using testfiles::readFile;
 
 void writeFile(const fs::path& path, const std::string& bytes) {
   fs::create_directories(path.parent_path());
-  std::ofstream(path, std::ios::binary) << bytes;
+  testfiles::writeFile(path, bytes);
 }
 
 // The text of a PalmDOC database, every record decoded; "<bad>" when the

@@ -24,26 +24,18 @@
 #include "pdf/utf8.h"
 #include "pdf/xpdfrc.h"
 #include "rtfwriter/palmtext.h"
+#include "test_files.h"
 
 namespace fs = std::filesystem;
 using namespace std::string_literals;
 
 namespace {
 
+using testfiles::readFile;
+using testfiles::writeFile;
+
 constexpr const char* kOpenError = "Error opening input file";
 constexpr const char* kCopyForbidden = "Copying of text from this document is not allowed.";
-
-std::string readFile(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
-void writeFile(const fs::path& p, const std::string& bytes) {
-  std::ofstream out(p, std::ios::binary);
-  out << bytes;
-}
 
 // A minimal PDF writer: pages of text lines in two standard fonts, F1
 // Helvetica with WinAnsiEncoding and F2 Symbol (whose "a b g" are α β γ).

@@ -24,23 +24,16 @@
 #include "convert/cli.h"
 #include "convert/progress.h"
 #include "palmdoc/reader.h"
+#include "test_files.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
+using testfiles::readFile;
+using testfiles::writeFile;
+
 constexpr char kEscape = '\x7F';
-
-std::string readFile(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
-void writeFile(const fs::path& path, const std::string& bytes) {
-  std::ofstream(path, std::ios::binary) << bytes;
-}
 
 // The text of a book, read back with the checked decoder.
 std::string bookText(const fs::path& path) {

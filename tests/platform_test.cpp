@@ -17,11 +17,15 @@
 
 #include "platform/registry.h"
 #include "platform/system.h"
+#include "test_files.h"
 
 namespace fs = std::filesystem;
 using namespace platform;
 
 namespace {
+
+using testfiles::readFile;
+using testfiles::writeFile;
 
 // Sets an environment variable for the life of the object, then restores it.
 class ScopedEnv {
@@ -46,16 +50,6 @@ class ScopedEnv {
   std::string name_;
   std::optional<std::string> old_;
 };
-
-std::string readFile(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-void writeFile(const fs::path& path, const std::string& bytes) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out << bytes;
-}
 
 // Every test gets a fresh TAMSEL_HOME.
 class PlatformTest : public ::testing::Test {

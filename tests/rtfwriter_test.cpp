@@ -25,10 +25,13 @@
 #include "rtfwriter/outputmap.h"
 #include "rtfwriter/palmtext.h"
 #include "rtfwriter/writer.h"
+#include "test_files.h"
 
 namespace fs = std::filesystem;
 
 namespace {
+
+using testfiles::readFile;
 
 // A fresh directory for fixture data files, removed at the end of the test.
 class TempDir {
@@ -52,13 +55,6 @@ class TempDir {
  private:
   fs::path path_;
 };
-
-std::string readFile(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
 
 // Data files: the test's fixture directory first, then the checkout's data/.
 fs::path fixtureDir;
