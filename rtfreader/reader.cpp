@@ -154,6 +154,11 @@ struct PlainTextTable {
 };
 constexpr PlainTextTable kPlainText;
 
+// Saturating addition for the counters.
+inline int AddCount(int count, std::size_t n) {
+  return n < static_cast<std::size_t>(INT_MAX - count) ? count + static_cast<int>(n) : INT_MAX;
+}
+
 // Offers the run of text bytes at inputPos to the run handler; for use only
 // when a buffered byte can be taken directly (see RTFReadDocument). When it
 // takes some, the input, the counters and the current token are left exactly
@@ -177,9 +182,7 @@ inline bool DispatchTextRun() {
   tokenText[0] = static_cast<char>(last);
   tokenText[1] = '\0';
   tokenTextLen = 1;
-  linePosition = k < static_cast<std::size_t>(INT_MAX - linePosition)
-                     ? linePosition + static_cast<int>(k)
-                     : INT_MAX;
+  linePosition = AddCount(linePosition, k);
   prevByte = last;
   return true;
 }
@@ -238,11 +241,6 @@ inline void SetWordToken(const RTFKey* key, bool negative, const unsigned char* 
   }
   if (value > INT_MAX) value = INT_MAX;
   tokenParam = static_cast<int>(negative ? -value : value);
-}
-
-// Saturating addition for the counters.
-inline int AddCount(int count, std::size_t n) {
-  return n < static_cast<std::size_t>(INT_MAX - count) ? count + static_cast<int>(n) : INT_MAX;
 }
 
 // The delimiter after a control word: a space belongs to the word, any other
